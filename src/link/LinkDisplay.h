@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tq {
+
+enum class Lamp { Green, Yellow, Red };
+
+// What the request cycle shows and reads on the main window: the two
+// traffic boxes, the lamps and the device address box.
+class LinkDisplay
+{
+public:
+    virtual ~LinkDisplay() = default;
+    virtual void setCommandText(const QString &text) = 0; // txtCommand
+    virtual void setStateText(const QString &text) = 0;   // txtState
+    virtual QString stateText() const = 0;
+    virtual void showLamp(Lamp lamp) = 0;
+    virtual QString stationIdText() const = 0; // txtStationID
+};
+
+} // namespace tq

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "link/Crc16.h"
+#include "link/LinkDisplay.h"
+#include "link/SerialLine.h"
+#include "link/Waiter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace tq {
+
+class RequestCycle;
+
+// One request cycle in progress. While it lives, no other cycle can start:
+// the port, the command text and the last CRC belong to it. A command that
+// sends several frames (one after another, never overlapping) keeps one
+// Cycle for all of them.
+class Cycle
+{
+public:
+    Cycle(Cycle &&other) noexcept;
+    Cycle &operator=(Cycle &&) = delete;
+    Cycle(const Cycle &) = delete;
+    ~Cycle();
+
+    // Step 2: the port test.
+    bool portOpen() const;
+    // Steps 3-4: the yellow lamp, and whatever is waiting is discarded.
+    void prepare();
+    // Steps 7-8: sends the frame and appends its echo to the command text
+    // shown in txtCommand.
+    void send(const QByteArray &frame);
+    // Step 9.
+    void wait(qint32 ms);
+    // Step 10: every byte waiting.
+    QByteArray take();
+    // Step 11: txtState shows the reply echo.
+    void showReply(const QByteArray &reply);
+    // Drops the waiting input again (between two requests of one command).
+    void discardInput();
+
+    // CRC-16 of bytes 0..j, kept as the program's last CRC.
+    CrcBytes crc16(const QByteArray &bytes, int j);
+
+    RequestCycle &link() { return *m_link; }
+
+private:
+    friend class RequestCycle;
+    explicit Cycle(RequestCycle *link) : m_link(link) {}
+    RequestCycle *m_link;
+};
+
+// Result of a write that the caller may have to report.
+enum class WriteResult {
+    Sent,        // the request went out (its reply is not examined)
+    PortClosed,  // nothing sent: the port is closed
+    Busy,        // nothing sent: another request cycle is waiting
+    BadAddress,  // nothing sent: txtStationID is not a device address 1-255
+    BadArgument, // nothing sent: an address or value byte is outside 0-255
+};
+
+// The serial request cycle: build, send, echo, wait, take the reply, echo.
+// One cycle at a time: a cycle that would start while another one waits for
+// its reply is refused before it touches anything.
+class RequestCycle
+{
+public:
+    RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display);
+
+    // Starts a cycle (step 1: empties the command text, txtCommand and, when
+    // clearState, txtState). Nothing when another cycle runs or the program
+    // is closing.
+    std::optional<Cycle> begin(bool clearState = true);
+    bool busy() const { return m_busy; }
+
+    // The standard cycle with a plain 8-byte frame: steps 1-11. Returns the
+    // reply (possibly empty), or nothing when the cycle was refused or the
+    // port is closed.
+    std::optional<QByteArray> exchange(const QByteArray &frame, qint32 waitMs);
+
+    // The device address of a request: txtStationID read as a number and
+    // rounded (a half to the even neighbour); nothing when outside 0-255.
+    std::optional<quint8> stationId() const;
+
+    // Function 6 / function 5 writes (their reply is shown, not examined).
+    WriteResult ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL);
+    WriteResult ModbusSetCoil(int StartaddressH, int StartAddL, int value);
+    // Function 16 (count = data.size() / 2, 1-127 registers). Returns the
+    // reply echo, or the empty text when nothing was sent; *result tells why.
+    QString ModbusSetRegs(quint16 start, const QByteArray &data, WriteResult *result = nullptr);
+
+    void DelayMs(qint32 ms) { m_waiter.delayMs(ms); }
+
+    QString commandText() const { return m_commandText; }
+    CrcBytes lastCrc() const { return m_lastCrc; }
+    SerialLine &line() { return m_line; }
+    Waiter &waiter() { return m_waiter; }
+    LinkDisplay &display() { return m_display; }
+
+    static constexpr qint32 kRegisterWriteWaitMs = 500;
+    static constexpr qint32 kCoilWriteWaitMs = 300;
+    static constexpr qint32 kBlockWriteWaitMs = 200;
+
+private:
+    friend class Cycle;
+    std::optional<quint8> writeAddress(WriteResult *why) const;
+    WriteResult runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho);
+
+    SerialLine &m_line;
+    Waiter &m_waiter;
+    LinkDisplay &m_display;
+    QString m_commandText;
+    CrcBytes m_lastCrc;
+    bool m_busy = false;
+};
+
+} // namespace tq

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tq {
+
+// What the program needs of its serial port. The program holds one line for
+// the whole run; tests hand in a fake.
+class SerialLine
+{
+public:
+    virtual ~SerialLine() = default;
+
+    // Selects the port "COMn". Refused (false) for n below 1.
+    virtual bool setCommPort(int n) = 0;
+    virtual int commPort() const = 0;
+
+    // Line settings such as "9600,N,8,1"; refused (false) when unusable.
+    // Accepted whether the port is open or closed.
+    virtual bool setSettings(const QString &settings) = 0;
+    virtual QString settings() const = 0;
+
+    virtual bool isOpen() const = 0;
+    // Opens the selected port; on failure errorString() tells why.
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual QString errorString() const = 0;
+
+    // Drops every byte waiting to be read, or not yet sent.
+    virtual void discardInput() = 0;
+    virtual void discardOutput() = 0;
+
+    // Queues the bytes for sending and returns at once.
+    virtual void write(const QByteArray &bytes) = 0;
+    // Every byte received and not yet taken, in arrival order.
+    virtual QByteArray readAll() = 0;
+};
+
+} // namespace tq

@@ -1,0 +1,179 @@
+#include "FakeLogger.h"
+
+#include "link/Crc16.h"
+
+FakeLogger::FakeLogger(const tq::Waiter &clock) : memory(65536, char(0xFF)), m_clock(clock) {}
+
+bool FakeLogger::setCommPort(int n)
+{
+    if (n < 1 || n > 255)
+        return false;
+    m_commPort = n;
+    return true;
+}
+
+bool FakeLogger::setSettings(const QString &settings)
+{
+    const QStringList parts = settings.split(u',');
+    bool ok = false;
+    const int baud = parts.value(0).toInt(&ok);
+    if (parts.size() != 4 || !ok || baud <= 0)
+        return false;
+    m_settings = settings;
+    return true;
+}
+
+bool FakeLogger::open()
+{
+    if (failOpen || (!openablePorts.isEmpty() && !openablePorts.contains(m_commPort))) {
+        m_error = QStringLiteral("COM%1: %2").arg(m_commPort).arg(openError);
+        return false;
+    }
+    m_open = true;
+    m_error.clear();
+    return true;
+}
+
+void FakeLogger::discardInput()
+{
+    const qint64 now = m_clock.nowMs();
+    m_inFlight.removeIf([now](const Sent &s) { return s.at <= now; });
+}
+
+QByteArray FakeLogger::readAll()
+{
+    QByteArray out;
+    if (!m_open)
+        return out;
+    const qint64 now = m_clock.nowMs();
+    for (const Sent &s : std::as_const(m_inFlight)) {
+        if (s.at <= now)
+            out += s.bytes;
+    }
+    m_inFlight.removeIf([now](const Sent &s) { return s.at <= now; });
+    return out;
+}
+
+void FakeLogger::inject(const QByteArray &bytes, qint64 at)
+{
+    m_inFlight.append({bytes, at});
+}
+
+QList<QByteArray> FakeLogger::frames() const
+{
+    QList<QByteArray> out;
+    for (const Sent &s : sent)
+        out.append(s.bytes);
+    return out;
+}
+
+QByteArray FakeLogger::withCrc(QByteArray bytes)
+{
+    tq::appendCrc(bytes);
+    return bytes;
+}
+
+QByteArray FakeLogger::readReply(quint8 device, quint8 function, const QByteArray &data)
+{
+    QByteArray r;
+    r.append(char(device));
+    r.append(char(function));
+    r.append(char(data.size()));
+    r.append(data);
+    return withCrc(r);
+}
+
+QByteArray FakeLogger::makeRecord(const QByteArray &bcdTime, const QList<quint16> &values)
+{
+    QByteArray r("\x5B\x5D", 2);
+    r.append(bcdTime.left(6));
+    for (quint16 v : values) {
+        r.append(char(v >> 8));
+        r.append(char(v & 0xFF));
+    }
+    return r;
+}
+
+void FakeLogger::storeRecord(int n, const QByteArray &record)
+{
+    const int at = (n - 1) * 28;
+    for (int i = 0; i < record.size() && at + i < memory.size(); ++i)
+        memory[at + i] = record[i];
+}
+
+void FakeLogger::write(const QByteArray &bytes)
+{
+    if (!m_open)
+        return;
+    const qint64 now = m_clock.nowMs();
+    sent.append({bytes, now});
+
+    Fault f = fault;
+    if (!script.isEmpty())
+        f = script.takeFirst();
+
+    std::optional<QByteArray> reply = responder ? responder(bytes) : model(bytes);
+    if (!reply || f == Fault::Silent)
+        return;
+    qint64 delay = replyDelayMs;
+    switch (f) {
+    case Fault::None:
+    case Fault::Silent:
+        break;
+    case Fault::Late:
+        delay = lateDelayMs;
+        break;
+    case Fault::Truncate:
+        reply = reply->left(truncateTo);
+        break;
+    case Fault::CorruptCrc:
+        (*reply)[reply->size() - 1] = char(quint8(reply->at(reply->size() - 1)) ^ 0x5A);
+        break;
+    case Fault::Exception:
+        reply = withCrc(QByteArray() + bytes.at(0) + char(quint8(bytes.at(1)) | 0x80) + char(0x02));
+        break;
+    }
+    m_inFlight.append({*reply, now + delay});
+}
+
+std::optional<QByteArray> FakeLogger::model(const QByteArray &req)
+{
+    if (req.size() < 8 || !tq::crcMatches(req))
+        return std::nullopt;
+    const quint8 dev = quint8(req[0]);
+    if (dev != address && dev != 250)
+        return std::nullopt;
+    const quint8 fn = quint8(req[1]);
+    const quint16 a = quint16(quint8(req[2]) << 8 | quint8(req[3]));
+    const quint16 n = quint16(quint8(req[4]) << 8 | quint8(req[5]));
+    switch (fn) {
+    case 3: {
+        QByteArray data;
+        for (int i = 0; i < n; ++i) {
+            const quint16 v = holding.value(quint16(a + i), 0);
+            data.append(char(v >> 8));
+            data.append(char(v & 0xFF));
+        }
+        return readReply(dev, 3, data);
+    }
+    case 4: {
+        QByteArray data;
+        for (int i = 0; i < 2 * n; ++i)
+            data.append(a + i < memory.size() ? memory[a + i] : char(0xFF));
+        return readReply(dev, 4, data);
+    }
+    case 5:
+        coils[a] = (n == 0xFF00);
+        return req.left(8);
+    case 6:
+        holding[a] = n;
+        return req.left(8);
+    case 16: {
+        for (int i = 0; i < n && 7 + 2 * i + 1 < req.size() - 2; ++i)
+            holding[quint16(a + i)] = quint16(quint8(req[7 + 2 * i]) << 8 | quint8(req[8 + 2 * i]));
+        return withCrc(req.left(6));
+    }
+    default:
+        return withCrc(QByteArray() + char(dev) + char(fn | 0x80) + char(0x01));
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "link/SerialLine.h"
+#include "link/Waiter.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <functional>
+#include <optional>
+
+// A logger on a virtual line. It answers like the device: at its own
+// address and at 250, holding registers (function 3, 6, 16), coils (5) and
+// the record memory read with function 4 at a byte offset. A reply arrives
+// replyDelayMs after the request on the waiter's clock, so a command sees it
+// only if its wait is long enough. Faults are scriptable per request.
+class FakeLogger final : public tq::SerialLine
+{
+public:
+    enum class Fault { None, Silent, Late, Truncate, CorruptCrc, Exception };
+
+    struct Sent {
+        QByteArray bytes;
+        qint64 at;
+    };
+
+    explicit FakeLogger(const tq::Waiter &clock);
+
+    // SerialLine
+    bool setCommPort(int n) override;
+    int commPort() const override { return m_commPort; }
+    bool setSettings(const QString &settings) override;
+    QString settings() const override { return m_settings; }
+    bool isOpen() const override { return m_open; }
+    bool open() override;
+    void close() override { m_open = false; }
+    QString errorString() const override { return m_error; }
+    void discardInput() override;
+    void discardOutput() override {}
+    void write(const QByteArray &bytes) override;
+    QByteArray readAll() override;
+
+    // Test controls
+    quint8 address = 2;
+    qint64 replyDelayMs = 30;
+    qint64 lateDelayMs = 250;     // for Fault::Late
+    int truncateTo = 4;           // for Fault::Truncate
+    Fault fault = Fault::None;    // for every request...
+    QList<Fault> script;          // ...unless a scripted fault is queued (one per request)
+    bool failOpen = false;        // open() fails, with openError as the reason
+    QString openError = QStringLiteral("Permission denied");
+    QList<int> openablePorts;     // when not empty, only these COM numbers open
+
+    QMap<quint16, quint16> holding;
+    QMap<quint16, bool> coils;
+    QByteArray memory;            // the record memory, 0xFF where nothing is stored
+
+    // Replaces the model: returns the reply for a request (nullopt = silence).
+    std::function<std::optional<QByteArray>(const QByteArray &request)> responder;
+
+    QList<Sent> sent;             // every frame written, with its time
+    QList<QByteArray> frames() const;
+
+    // Bytes that arrive on the line at the given time, unasked.
+    void inject(const QByteArray &bytes, qint64 at);
+
+    // Stores a 28-byte record at byte offset (n - 1) * 28.
+    void storeRecord(int n, const QByteArray &record);
+    static QByteArray makeRecord(const QByteArray &bcdTime, const QList<quint16> &values);
+
+    // Standard replies, CRC included.
+    static QByteArray readReply(quint8 device, quint8 function, const QByteArray &data);
+    static QByteArray withCrc(QByteArray bytes);
+
+private:
+    std::optional<QByteArray> model(const QByteArray &request);
+
+    const tq::Waiter &m_clock;
+    bool m_open = false;
+    int m_commPort = 1;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    QString m_error;
+    QList<Sent> m_inFlight;
+};

@@ -1,0 +1,31 @@
+#include "TestRig.h"
+
+#include <QFile>
+
+TestRig::TestRig(bool openPort)
+{
+    tq::MainWindowServices s;
+    s.folder = dir.path();
+    s.line = &logger;
+    s.waiter = &waiter;
+    s.messages = &messages;
+    s.now = [this] { return now; };
+    window = std::make_unique<tq::MainWindow>(s);
+    if (openPort)
+        logger.open();
+}
+
+QByteArray TestRig::readFile(const QString &name) const
+{
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void TestRig::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile f(file(name));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}

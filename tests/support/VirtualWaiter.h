@@ -1,0 +1,30 @@
+#pragma once
+
+#include "link/Waiter.h"
+
+#include <QList>
+#include <functional>
+
+// A wait on a virtual clock: time jumps ahead at once, after pending events
+// have been processed once, as the program's wait does. onWait runs inside
+// every wait, before the time advances, like an event that arrives while a
+// request waits for its reply (a second click, a timer tick).
+class VirtualWaiter final : public tq::Waiter
+{
+public:
+    void delayMs(qint32 ms) override;
+    qint64 nowMs() const override { return m_now; }
+    void stop() override { m_stopped = true; }
+    bool stopped() const override { return m_stopped; }
+    int depth() const override { return m_depth; }
+
+    void advance(qint64 ms) { m_now += ms; }
+
+    std::function<void(qint64 now, qint32 ms)> onWait;
+    QList<qint32> waits; // every wait asked for, in order
+
+private:
+    qint64 m_now = 1000;
+    int m_depth = 0;
+    bool m_stopped = false;
+};
