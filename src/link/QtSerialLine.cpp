@@ -44,7 +44,8 @@ bool QtSerialLine::open()
 {
     if (m_port.isOpen())
         return true;
-    m_port.setPortName(m_map.devicePath(m_commPort));
+    const QString path = m_map.devicePath(m_commPort);
+    m_port.setPortName(path);
     m_port.setBaudRate(baudOf(m_settings));
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);
@@ -53,7 +54,7 @@ bool QtSerialLine::open()
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_error = QStringLiteral("COM%1 (%2): %3")
                       .arg(m_commPort)
-                      .arg(m_port.portName(), m_port.errorString());
+                      .arg(path, m_port.errorString());
         return false;
     }
     m_error.clear();

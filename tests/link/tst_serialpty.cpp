@@ -1,1 +1,196 @@
-int main(){}
+#include "link/Crc16.h"
+#include "link/EventLoopWaiter.h"
+#include "link/Frame.h"
+#include "link/PortMap.h"
+#include "link/QtSerialLine.h"
+#include "link/RequestCycle.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace tq;
+
+namespace {
+struct Display final : LinkDisplay {
+    QString command, state;
+    void setCommandText(const QString &t) override { command = t; }
+    void setStateText(const QString &t) override { state = t; }
+    QString stateText() const override { return state; }
+    void showLamp(Lamp) override {}
+    QString stationIdText() const override { return QStringLiteral("2"); }
+};
+
+// The device end of a pseudo-terminal pair: answers every 8-byte read
+// request with register values 0x1234, written in two parts as a slow line
+// would deliver them.
+class PtyDevice
+{
+public:
+    PtyDevice()
+    {
+        char name[256] = {};
+        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        termios t{};
+        tcgetattr(m_slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(m_slave, TCSANOW, &t);
+        m_path = QString::fromLocal8Bit(name);
+        m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onRead(); });
+    }
+    ~PtyDevice()
+    {
+        m_notifier.reset();
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    QString path() const { return m_path; }
+    QByteArray received;
+
+private:
+    void onRead()
+    {
+        char buf[256];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        received.append(buf, int(n));
+        if (received.size() < 8)
+            return;
+        const quint8 count = quint8(received[5]);
+        QByteArray reply;
+        reply.append(received[0]);
+        reply.append(received[1]);
+        reply.append(char(2 * count));
+        for (int i = 0; i < count; ++i)
+            reply.append("\x12\x34", 2);
+        appendCrc(reply);
+        received.clear();
+        const int half = int(reply.size()) / 2;
+        (void)::write(m_master, reply.constData(), half);
+        (void)::write(m_master, reply.constData() + half, reply.size() - half);
+    }
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+} // namespace
+
+class TestSerialPty : public QObject
+{
+    Q_OBJECT
+private slots:
+    void requestOverPseudoTerminal();
+    void openFailureNamesPortAndReason();
+    void portMapResolvesPorts();
+    void portMapEdits();
+    void lineSettings_data();
+    void lineSettings();
+};
+
+void TestSerialPty::requestOverPseudoTerminal()
+{
+    PtyDevice device;
+    QVERIFY(!device.path().isEmpty());
+    QTemporaryDir dir;
+    QFile map(dir.filePath(QLatin1String(PortMap::kFileName)));
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write(PortMap::withEntry({}, 3, device.path()).toUtf8());
+    map.close();
+
+    QtSerialLine line(dir.path());
+    QVERIFY(line.setCommPort(3));
+    QVERIFY(line.setSettings(QStringLiteral("9600,N,8,1")));
+    QVERIFY2(line.open(), qPrintable(line.errorString()));
+    EventLoopWaiter waiter;
+    Display display;
+    RequestCycle link(line, waiter, display);
+
+    const auto reply = link.exchange(frame::read(2, 3, 0x1C, 4), 200);
+    QVERIFY(reply);
+    QCOMPARE(display.command, QStringLiteral("02 03 00 1C 00 04 85 FC "));
+    QCOMPARE(reply->size(), 13);
+    QVERIFY(crcMatches(*reply));
+    QCOMPARE(reply->mid(3, 2), QByteArray("\x12\x34", 2));
+    QCOMPARE(display.state.size(), 13 * 3);
+
+    line.close();
+    QVERIFY(!line.isOpen());
+    QVERIFY(!link.exchange(frame::read(2, 3, 0x1C, 4), 200));
+}
+
+void TestSerialPty::openFailureNamesPortAndReason()
+{
+    QTemporaryDir dir;
+    QFile map(dir.filePath(QLatin1String(PortMap::kFileName)));
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write("COM7=/dev/tq-no-such-device\n");
+    map.close();
+    QtSerialLine line(dir.path());
+    QVERIFY(line.setCommPort(7));
+    QVERIFY(!line.open());
+    QVERIFY(!line.isOpen());
+    QVERIFY(line.errorString().contains(QLatin1String("COM7")));
+    QVERIFY(line.errorString().contains(QLatin1String("/dev/tq-no-such-device")));
+    QVERIFY(!line.setCommPort(0));
+    QCOMPARE(line.commPort(), 7);
+}
+
+void TestSerialPty::portMapResolvesPorts()
+{
+    QTemporaryDir dir;
+    QFile map(dir.filePath(QLatin1String(PortMap::kFileName)));
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write("# ports of this computer\n\ncom2 = /dev/ttyUSB0\nCOM12=/dev/pts/9\nbroken line\n");
+    map.close();
+    const PortMap ports(dir.path());
+    QCOMPARE(ports.devicePath(2), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(ports.devicePath(12), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(ports.devicePath(1), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(PortMap(QStringLiteral("/nonexistent")).devicePath(4), QStringLiteral("/dev/ttyS3"));
+}
+
+void TestSerialPty::portMapEdits()
+{
+    const QString before = QStringLiteral("# mine\nCOM1=/dev/pts/1\nCOM2=/dev/pts/2\n");
+    const QString after = PortMap::withEntry(before, 1, QStringLiteral("/dev/pts/5"));
+    QCOMPARE(after, QStringLiteral("# mine\nCOM2=/dev/pts/2\nCOM1=/dev/pts/5\n"));
+    QCOMPARE(PortMap::withoutEntry(after, 1), QStringLiteral("# mine\nCOM2=/dev/pts/2\n"));
+    QCOMPARE(PortMap::withoutEntry(QStringLiteral("COM1=/dev/pts/5\n"), 1), QString());
+}
+
+void TestSerialPty::lineSettings_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("baud");
+    QTest::newRow("9600") << "9600,N,8,1" << 9600;
+    QTest::newRow("14400") << "14400,N,8,1" << 14400;
+    QTest::newRow("even parity") << "9600,E,8,1" << 0;
+    QTest::newRow("no baud") << ",N,8,1" << 0;
+    QTest::newRow("text") << "fast,N,8,1" << 0;
+    QTest::newRow("short") << "9600" << 0;
+}
+
+void TestSerialPty::lineSettings()
+{
+    QFETCH(QString, settings);
+    QFETCH(int, baud);
+    QCOMPARE(QtSerialLine::baudOf(settings), baud);
+    QtSerialLine line({});
+    QCOMPARE(line.setSettings(settings), baud != 0);
+    QCOMPARE(line.settings(), baud != 0 ? settings : QStringLiteral("9600,N,8,1"));
+}
+
+QTEST_GUILESS_MAIN(TestSerialPty)
+#include "tst_serialpty.moc"
