@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and prints their figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh >/dev/null
+export QT_QPA_PLATFORM=offscreen
+for b in build/bin/bench_*; do
+  echo "== $(basename "$b")"
+  "$b"
+done
