@@ -30,13 +30,14 @@ public:
 
     Ui::frmMain *ui;
 
-    QList<QLineEdit *> txtValue1; // 10 live values, temperature then humidity
-    QList<QLineEdit *> txtTime;   // 7 clock boxes, second .. year
+    QList<QLineEdit *> txtValue1;      // 10 live values, temperature then humidity
+    QList<QLineEdit *> txtTime;        // 7 clock boxes, second .. year
     QLineEdit *txtTimerSet0 = nullptr; // txtTimerSet(0)
+    QList<QWidget *> Picture3;         // 5 live display panels
+    QList<QLabel *> lblValue;          // 10 row titles of the panels
 
     // Any member of a control array by name and index ("Label8", 2).
-    template <class T>
-    T *item(const char *name, int index) const
+    template <class T> T *item(const char *name, int index) const
     {
         return findChild<T *>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
     }
@@ -57,8 +58,12 @@ public:
     Lamp lampInFront() const { return m_lamp; }
     QLabel *lampLabel(Lamp lamp) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     Lamp m_lamp = Lamp::Red;
+    bool m_centred = false;
 };
 
 } // namespace tq
