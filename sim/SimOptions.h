@@ -1,0 +1,45 @@
+#pragma once
+
+#include "LoggerModel.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tq::sim {
+
+enum class FaultKind { None, Silent, Late, Truncate, Crc, Exception };
+
+// Which requests are answered badly, and how.
+struct FaultPlan {
+    FaultKind kind = FaultKind::None;
+    int every = 1;     // every n-th request that qualifies
+    int function = -1; // only requests with this function code (-1: any)
+    int lateMs = 1000;
+    qint64 dieAfter = -1; // silent for good after this many requests (-1: never)
+};
+
+// The serial settings "baud,parity,data bits,stop bits".
+struct LineSettings {
+    int baud = 9600;
+    char parity = 'N';
+    int dataBits = 8;
+    int stopBits = 1;
+};
+
+struct SimOptions {
+    LoggerModel::Settings logger;
+    LineSettings line;
+    FaultPlan faults;
+    QString folder;
+    int com = 0; // 0: no port map entry
+    bool verbose = false;
+};
+
+// The logger's code for a baud rate (1 = 4800 ... 6 = 57600), 0 for none.
+int baudCode(int baud);
+
+// Parses the command line (arguments()[0] is the program). Prints --help
+// and exits for it; on a bad option returns false with *error set.
+bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error);
+
+} // namespace tq::sim

@@ -1,0 +1,377 @@
+#include "SimServer.h"
+
+#include <modbus.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tq::sim {
+
+namespace {
+
+quint16 be16(const QByteArray &b, int at)
+{
+    return quint16(quint8(b.at(at)) << 8 | quint8(b.at(at + 1)));
+}
+
+speed_t speedOf(int baud)
+{
+    switch (baud) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return 0; // 14400 has no terminal speed; a pseudo-terminal ignores it anyway
+    }
+}
+
+void setNonBlocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+
+// A mapping that covers exactly the request's range, so that libmodbus
+// builds the reply (or the echo of a write) from the values given here.
+struct Mapping {
+    modbus_mapping_t *m = nullptr;
+    ~Mapping() { modbus_mapping_free(m); }
+};
+
+} // namespace
+
+SimServer::SimServer(const SimOptions &options) : m_options(options), m_model(options.logger, 0)
+{
+    m_clock.start(); // the model's time 0
+}
+
+SimServer::~SimServer()
+{
+    if (m_ctx)
+        modbus_free(m_ctx); // the capture pipe is ours to close
+    for (int fd : {m_capture[0], m_capture[1], m_master, m_slave}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool SimServer::open(QString *error)
+{
+    if (openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0) {
+        *error = QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    char name[PATH_MAX] = {};
+    if (ptsname_r(m_master, name, sizeof name) != 0) {
+        *error = QStringLiteral("ptsname: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    m_path = QString::fromLocal8Bit(name);
+
+    const LineSettings &line = m_options.line;
+    termios t{};
+    tcgetattr(m_slave, &t);
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+    t.c_cflag |= line.dataBits == 7 ? CS7 : CS8;
+    if (line.parity != 'N')
+        t.c_cflag |= PARENB | (line.parity == 'O' ? PARODD : 0);
+    if (line.stopBits == 2)
+        t.c_cflag |= CSTOPB;
+    if (const speed_t s = speedOf(line.baud))
+        cfsetspeed(&t, s);
+    tcsetattr(m_slave, TCSANOW, &t);
+    setNonBlocking(m_master);
+    setNonBlocking(m_slave);
+
+    if (pipe2(m_capture, O_NONBLOCK | O_CLOEXEC) != 0) {
+        *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    m_ctx = modbus_new_rtu(name, line.baud, line.parity, line.dataBits, line.stopBits);
+    if (!m_ctx) {
+        *error =
+            QStringLiteral("libmodbus: %1").arg(QString::fromLocal8Bit(modbus_strerror(errno)));
+        return false;
+    }
+    modbus_set_socket(m_ctx, m_capture[1]);
+    // libmodbus sleeps one response timeout before some exception replies.
+    modbus_set_response_timeout(m_ctx, 0, 1000);
+
+    // Nothing that was on the line before we answer belongs to a request.
+    tcflush(m_slave, TCIOFLUSH);
+    tcflush(m_master, TCIOFLUSH);
+    char junk[256];
+    while (::read(m_master, junk, sizeof junk) > 0) {
+    }
+    return true;
+}
+
+int SimServer::run(int signalFd)
+{
+    for (;;) {
+        const qint64 t = now();
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {signalFd, POLLIN, 0}};
+        const int r = ::poll(fds, 2, pollTimeout(t));
+        if (r < 0 && errno != EINTR) {
+            std::perror("tq8860m-sim: poll");
+            return 1;
+        }
+        if (r > 0 && (fds[1].revents & POLLIN)) {
+            signalfd_siginfo info;
+            if (::read(signalFd, &info, sizeof info) == sizeof info)
+                log(strsignal(int(info.ssi_signo)));
+            return 0;
+        }
+        if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            readLine();
+
+        const qint64 n = now();
+        m_model.advance(n);
+        while (auto frame = m_framer.next(n))
+            handle(*frame);
+        sendDue(n);
+    }
+}
+
+int SimServer::pollTimeout(qint64 nowMs) const
+{
+    qint64 next = -1;
+    auto consider = [&](qint64 at) {
+        if (at >= 0 && (next < 0 || at < next))
+            next = at;
+    };
+    consider(m_model.nextEventMs());
+    consider(m_framer.deadlineMs());
+    for (const Pending &p : m_pending)
+        consider(p.dueMs);
+    if (next < 0)
+        return -1;
+    return int(std::clamp<qint64>(next - nowMs + 1, 0, 60000));
+}
+
+void SimServer::readLine()
+{
+    char buf[512];
+    for (;;) {
+        const ssize_t got = ::read(m_master, buf, sizeof buf);
+        if (got > 0) {
+            m_framer.feed(QByteArray(buf, int(got)), now());
+            continue;
+        }
+        if (got < 0 && errno == EIO)
+            ::usleep(10000); // no one on the line: do not spin
+        return;
+    }
+}
+
+FaultKind SimServer::faultFor(quint8 function)
+{
+    const FaultPlan &f = m_options.faults;
+    if (f.kind == FaultKind::None || (f.function >= 0 && f.function != function))
+        return FaultKind::None;
+    ++m_qualifying;
+    return m_qualifying % f.every == 0 ? f.kind : FaultKind::None;
+}
+
+void SimServer::handle(const QByteArray &frame)
+{
+    const quint8 id = quint8(frame.at(0));
+    const bool broadcast = id == 0;
+    if (m_dead || (!broadcast && !m_model.answersTo(id)))
+        return;
+    log("<-", frame);
+    ++m_requests;
+    if (m_options.faults.dieAfter >= 0 && m_requests > m_options.faults.dieAfter) {
+        m_dead = true;
+        log("line dead: no more replies");
+        return;
+    }
+
+    const qint64 t = now();
+    m_model.advance(t);
+    const FaultKind fault = faultFor(quint8(frame.at(1)));
+    if (fault == FaultKind::Silent) {
+        log("fault: request lost");
+        return;
+    }
+    QByteArray out =
+        fault == FaultKind::Exception ? exceptionReply(frame, kDeviceFailure) : answer(frame, t);
+    if (broadcast || out.isEmpty())
+        return;
+    switch (fault) {
+    case FaultKind::Late:
+        log("fault: reply held back");
+        m_pending.append({t + m_options.faults.lateMs, out});
+        return;
+    case FaultKind::Truncate:
+        out.truncate(std::max<qsizetype>(1, out.size() / 2));
+        break;
+    case FaultKind::Crc:
+        out[out.size() - 1] = char(quint8(out.at(out.size() - 1)) ^ 0xA5);
+        break;
+    default:
+        break;
+    }
+    send(out);
+}
+
+QByteArray SimServer::answer(const QByteArray &f, qint64 nowMs)
+{
+    const quint8 function = quint8(f.at(1));
+    const quint16 address = be16(f, 2);
+    const quint16 n = be16(f, 4);
+    Mapping map;
+
+    switch (function) {
+    case MODBUS_FC_READ_COILS:
+        if (n < 1 || n > MODBUS_MAX_READ_BITS)
+            return exceptionReply(f, kIllegalValue);
+        if (address + n > LoggerModel::kCoilCount)
+            return exceptionReply(f, kIllegalAddress);
+        map.m = modbus_mapping_new_start_address(address, n, 0, 0, 0, 0, 0, 0); // coils read off
+        return reply(f, map.m);
+    case MODBUS_FC_READ_HOLDING_REGISTERS: {
+        if (n < 1 || n > MODBUS_MAX_READ_REGISTERS)
+            return exceptionReply(f, kIllegalValue);
+        if (address + n > LoggerModel::kHoldingCount)
+            return exceptionReply(f, kIllegalAddress);
+        const QList<quint16> values = m_model.holding(address, n, nowMs);
+        map.m = modbus_mapping_new_start_address(0, 0, 0, 0, address, n, 0, 0);
+        std::copy(values.begin(), values.end(), map.m->tab_registers);
+        return reply(f, map.m);
+    }
+    case MODBUS_FC_READ_INPUT_REGISTERS: {
+        // The register address is a byte address in the record memory.
+        if (n < 1 || n > MODBUS_MAX_READ_REGISTERS)
+            return exceptionReply(f, kIllegalValue);
+        const QList<quint16> values = m_model.memoryWords(address, n);
+        map.m = modbus_mapping_new_start_address(0, 0, 0, 0, 0, 0, address, n);
+        std::copy(values.begin(), values.end(), map.m->tab_input_registers);
+        return reply(f, map.m);
+    }
+    case MODBUS_FC_WRITE_SINGLE_COIL: {
+        if (n != 0xFF00 && n != 0x0000)
+            return exceptionReply(f, kIllegalValue);
+        if (const int code = m_model.checkCoil(address, n == 0xFF00))
+            return exceptionReply(f, code);
+        m_model.setCoil(address, n == 0xFF00, nowMs);
+        map.m = modbus_mapping_new_start_address(address, 1, 0, 0, 0, 0, 0, 0);
+        return reply(f, map.m);
+    }
+    case MODBUS_FC_WRITE_SINGLE_REGISTER: {
+        const QList<quint16> values{n};
+        if (const int code = m_model.checkWrite(address, values))
+            return exceptionReply(f, code);
+        m_model.write(address, values, nowMs);
+        map.m = modbus_mapping_new_start_address(0, 0, 0, 0, address, 1, 0, 0);
+        return reply(f, map.m);
+    }
+    case MODBUS_FC_WRITE_MULTIPLE_REGISTERS: {
+        if (n < 1 || n > MODBUS_MAX_WRITE_REGISTERS || quint8(f.at(6)) != 2 * n ||
+            address + n > 0x10000)
+            return exceptionReply(f, kIllegalValue);
+        QList<quint16> values;
+        for (int i = 0; i < n; ++i)
+            values.append(be16(f, 7 + 2 * i));
+        if (const int code = m_model.checkWrite(address, values))
+            return exceptionReply(f, code);
+        m_model.write(address, values, nowMs);
+        map.m = modbus_mapping_new_start_address(0, 0, 0, 0, address, n, 0, 0);
+        return reply(f, map.m);
+    }
+    default:
+        return exceptionReply(f, kIllegalFunction);
+    }
+}
+
+QByteArray SimServer::reply(const QByteArray &frame, modbus_mapping_t *mapping)
+{
+    if (!mapping)
+        return exceptionReply(frame, kDeviceFailure);
+    modbus_reply(m_ctx, reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size()),
+                 mapping);
+    return takeOutput();
+}
+
+QByteArray SimServer::exceptionReply(const QByteArray &frame, int code)
+{
+    modbus_reply_exception(m_ctx, reinterpret_cast<const uint8_t *>(frame.constData()),
+                           unsigned(code));
+    return takeOutput();
+}
+
+QByteArray SimServer::takeOutput()
+{
+    QByteArray out;
+    char buf[512];
+    ssize_t got;
+    while ((got = ::read(m_capture[0], buf, sizeof buf)) > 0)
+        out.append(buf, int(got));
+    return out;
+}
+
+void SimServer::send(const QByteArray &bytes)
+{
+    log("->", bytes);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put > 0) {
+            done += put;
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            log("line full: reply dropped");
+            return;
+        }
+    }
+}
+
+void SimServer::sendDue(qint64 nowMs)
+{
+    for (qsizetype i = 0; i < m_pending.size();) {
+        if (m_pending[i].dueMs <= nowMs) {
+            const QByteArray bytes = m_pending.takeAt(i).bytes;
+            send(bytes);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void SimServer::log(const char *what, const QByteArray &bytes) const
+{
+    if (!m_options.verbose)
+        return;
+    std::fprintf(stderr, "[%8lld ms] %s", static_cast<long long>(now()), what);
+    for (char c : bytes)
+        std::fprintf(stderr, " %02X", unsigned(quint8(c)));
+    std::fputc('\n', stderr);
+}
+
+} // namespace tq::sim
