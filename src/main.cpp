@@ -1,4 +1,6 @@
+#include "login/LoginWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/Messages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -6,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -29,14 +32,27 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    tq::MainWindowServices services;
-    services.folder = folder;
-    tq::MainWindow window(services);
-    QString cause;
-    if (!window.load(&cause)) {
-        std::fprintf(stderr, "tq8860m: start-up failed: %s\n", qPrintable(cause));
-        return 1;
-    }
-    window.show();
+    // The main window lives until the program ends; it exists only once a
+    // login has succeeded and its start-up has run through.
+    std::unique_ptr<tq::MainWindow> mainWindow;
+    auto openMainWindow = [&](const QString &loggedInName, QString *cause) {
+        tq::MainWindowServices services;
+        services.folder = folder;
+        auto window = std::make_unique<tq::MainWindow>(services);
+        window->state().loggedInName = loggedInName;
+        if (!window->load(cause))
+            return false;
+        window->show();
+        mainWindow = std::move(window);
+        return true;
+    };
+
+    tq::DialogMessages loginMessages;
+    tq::LoginWindow login(tq::ProgramFolder(folder), loginMessages, openMainWindow);
+    loginMessages.setParent(&login);
+    login.show();
+    login.load();
+    // The program ends when its last window closes: the login window by
+    // "Cancle", or the main window.
     return app.exec();
 }
