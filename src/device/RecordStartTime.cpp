@@ -1,0 +1,33 @@
+#include "device/RecordStartTime.h"
+
+#include "device/ClockBlock.h"
+#include "mainwindow/MainForm.h"
+#include "ui_frmMain.h"
+
+#include <QPushButton>
+
+namespace tq {
+
+namespace {
+// One block address for reading and writing; coil 10 makes the logger take
+// it. The logger keeps no day of the week here, so a read leaves that box.
+constexpr device::ClockBlock kStartTime{0x0018, 0x18, 0x0A, false};
+} // namespace
+
+RecordStartTime::RecordStartTime(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
+{
+    connect(ctx.form.ui->cmdRecStart, &QPushButton::clicked, this, &RecordStartTime::read);
+    connect(ctx.form.ui->cmdSetRecTime, &QPushButton::clicked, this, &RecordStartTime::write);
+}
+
+void RecordStartTime::read()
+{
+    device::readClockBlock(m_ctx, kStartTime, false);
+}
+
+void RecordStartTime::write()
+{
+    device::writeClockBlock(m_ctx, kStartTime);
+}
+
+} // namespace tq

@@ -1,0 +1,45 @@
+#include "device/StorageMonitor.h"
+
+#include "device/DeviceReplies.h"
+#include "device/DeviceRequests.h"
+#include "link/RequestCycle.h"
+#include "mainwindow/MainForm.h"
+#include "ui_frmMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace tq {
+
+namespace {
+constexpr quint16 kStateRegister = 0x0029;
+}
+
+StorageMonitor::StorageMonitor(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
+{
+    connect(ctx.form.ui->cmdStartMonitor, &QPushButton::clicked, this, &StorageMonitor::read);
+}
+
+void StorageMonitor::read()
+{
+    if (m_ctx.link.busy())
+        return;
+    const auto station = device::readDevice(m_ctx);
+    if (!station)
+        return;
+    QLabel *first = m_ctx.form.ui->lblStartCount;
+    QLabel *second = m_ctx.form.ui->lblMinuterCount;
+    device::readRegisters(m_ctx, *station, kStateRegister, 2,
+                          [first, second](const QByteArray &reply) {
+                              if (!device::isReadReply(reply))
+                                  return;
+                              // Each label on its own: a bad or missing value
+                              // leaves only its own label as it was.
+                              if (const auto v = device::registerValue(reply, 0))
+                                  first->setText(QString::number(*v));
+                              if (const auto v = device::registerValue(reply, 1))
+                                  second->setText(QString::number(*v));
+                          });
+}
+
+} // namespace tq
