@@ -2,18 +2,58 @@
 
 #include "mainwindow/AppContext.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 namespace tq {
 
+class RecordStore;
+
+// Downloads of the record memory: by pages into txtReceive, or one record
+// at a time (decoded into txtHaveDone and data.txt), by hand or on Timer3.
+// One download runs at a time; "停止" ends either kind.
 class RecordDownloads : public QObject
 {
     Q_OBJECT
 public:
     RecordDownloads(AppContext &ctx, QObject *parent = nullptr);
 
+    void readAllPages();     // "读取所有记录" (cmdReadAllpage): a fixed 327 pages
+    void readPagesByCount(); // "按页读取所有记录" (CmdReadByPage): txtRecPages pages
+    void readOnePage();      // "单页" (Command2)
+    void readOneRecord();    // "单条" (cmdReadOneRec)
+    void startRecordDownload(); // "按条读取所有记录" (cmdRedall)
+    void stop();             // "停止" (cmdStopGet)
+    void timerTick();        // Timer3
+
+    enum class Download { None, Pages, Records };
+    Download running() const { return m_running; }
+    RecordStore &store() { return *m_store; }
+
+    static constexpr int kFixedRecords = 1638;
+    static constexpr int kFixedPointer = 65520;
+    static constexpr int kFixedPages = 327;
+    static constexpr int kPagePauseMs = 600;
+    static constexpr int kStartupTimerMs = 300;
+    static constexpr int kRecordTimerMs = 500;
+
 private:
+    enum class Origin { Click, Timer };
+
+    void runPages(bool fixedPages);
+    void recordStep(Origin origin);
+    bool mayStart(bool allowDuringRecords);
+    void tell(const QString &text);
+    void endRecordDownload(const QString &cause);
+
     AppContext &m_ctx;
+    RecordStore *m_store;
+    Download m_running = Download::None;
+    bool m_stepRunning = false;
+    bool m_endAfterStep = false;
+    QList<qint64> m_missed;  // pages or records (from 1) of the running download not read
+    QString m_dataFileError; // why data.txt could not be written, once per download
 };
 
 } // namespace tq

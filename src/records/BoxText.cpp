@@ -1,0 +1,55 @@
+#include "records/BoxText.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace tq::records {
+
+namespace {
+void insertAtEnd(QTextCursor &cursor, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+} // namespace
+
+void appendText(QPlainTextEdit *box, const QString &text)
+{
+    QTextCursor cursor(box->document());
+    insertAtEnd(cursor, text);
+}
+
+void trimAndAppend(QPlainTextEdit *box, const QString &text)
+{
+    QTextDocument *doc = box->document();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+
+    const QChar blank = QLatin1Char(' ');
+    int lead = 0;
+    const int end = doc->characterCount() - 1; // the last character is the closing paragraph mark
+    while (lead < end && doc->characterAt(lead) == blank)
+        ++lead;
+    if (lead > 0) {
+        cursor.setPosition(0);
+        cursor.setPosition(lead, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    const int last = doc->characterCount() - 1;
+    int keep = last;
+    while (keep > 0 && doc->characterAt(keep - 1) == blank)
+        --keep;
+    if (keep < last) {
+        cursor.setPosition(keep);
+        cursor.setPosition(last, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+
+    insertAtEnd(cursor, text);
+    cursor.endEditBlock();
+}
+
+} // namespace tq::records

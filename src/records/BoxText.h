@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// Appends to the download boxes through a cursor, so that each append costs
+// what it adds, not what the box already holds (a full download holds some
+// 200 000 characters).
+namespace tq::records {
+
+// The box's text followed by text.
+void appendText(QPlainTextEdit *box, const QString &text);
+
+// Trim(the box's text) followed by text: only the blanks at the very start
+// and end of the box are removed.
+void trimAndAppend(QPlainTextEdit *box, const QString &text);
+
+} // namespace tq::records

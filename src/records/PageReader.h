@@ -1,0 +1,31 @@
+#pragma once
+
+#include "mainwindow/AppContext.h"
+#include "records/RecordText.h"
+
+#include <QString>
+
+namespace tq::records {
+
+// The outcome of one ReadPage call.
+struct PageRead {
+    enum class Status {
+        Good,       // the data text is what the logger holds
+        NotRead,    // no reply, a refusal, or a reply still damaged after the re-reads
+        PortClosed, // nothing sent
+        Busy,       // nothing sent: another request waits, or the program is closing
+        OutOfRange, // nothing sent: the address or count does not fit the request
+    };
+    Status status = Status::NotRead;
+    QString text;  // the data text; empty unless Good
+    int reads = 0; // requests sent
+};
+
+constexpr int kReadsPerPage = 3; // a damaged reply is read again at most twice
+
+// Reads count registers of the record memory at a byte address (function 4:
+// the register address is a byte offset) and appends one line to page.txt
+// for the call. A damaged reply is read again; its bytes are never used.
+PageRead ReadPage(AppContext &ctx, qint64 address, int count);
+
+} // namespace tq::records

@@ -1,0 +1,102 @@
+#include "records/RecordMessages.h"
+
+#include "mainwindow/Messages.h"
+#include "records/RecordText.h"
+
+namespace tq::records::message {
+
+QString portClosed()
+{
+    return QStringLiteral("串口没有打开，无法读取记录。请先打开串口。");
+}
+
+QString downloadRunning()
+{
+    return QStringLiteral("正在读取记录。请等本次读取结束，或先按“停止”。");
+}
+
+QString linkBusy()
+{
+    return QStringLiteral("正在与记录仪通讯，请稍后再试。");
+}
+
+QString portLost()
+{
+    return QStringLiteral("串口已关闭，读取已中止。");
+}
+
+QString badStation()
+{
+    return badBoxText(QStringLiteral("设备地址"), QStringLiteral("0 到 255 的设备地址"));
+}
+
+QString badWriteStation()
+{
+    return badBoxText(QStringLiteral("设备地址"),
+                      QStringLiteral("1 到 255 的设备地址（写命令不发往广播地址 0）"));
+}
+
+QString badRecordCount()
+{
+    return badBoxText(QStringLiteral("条数"), QStringLiteral("记录条数（数字），可先按“读记录信息”"));
+}
+
+QString badRecordNumber()
+{
+    return badBoxText(QStringLiteral("正在读取第…页"), QStringLiteral("要读取的页号或记录号（数字）"));
+}
+
+QString badPageCount()
+{
+    return badBoxText(QStringLiteral("页数"), QStringLiteral("页数（数字），可先按“读记录信息”"));
+}
+
+QString pageOutOfRange(const QString &page, const QString &address)
+{
+    return QStringLiteral("第 %1 页的起始地址 %2 超出记录存储器的范围（0～65535），没有读取。")
+        .arg(page, address);
+}
+
+QString recordOutOfRange(const QString &record, const QString &address)
+{
+    return QStringLiteral("第 %1 条记录的起始地址 %2 超出记录存储器的范围（0～65535），没有读取。")
+        .arg(record, address);
+}
+
+QString tooManyPages(const QString &pages)
+{
+    return QStringLiteral("页数 %1 超出记录存储器的范围：最多 328 页（起始地址 0～65535），没有读取。")
+        .arg(pages);
+}
+
+QString pagesMissed(const QList<qint64> &pages)
+{
+    return QStringLiteral("读取结束，但有 %1 页没有读到（无应答或数据损坏），页号从 1 数起：第 %2 页。"
+                          "可在“正在读取第…页”中填入页号，按“单页”补读。")
+        .arg(pages.size())
+        .arg(numberRanges(pages));
+}
+
+QString recordsMissed(const QList<qint64> &records)
+{
+    return QStringLiteral("按条读取结束，但有 %1 条记录没有读到（无应答或数据损坏）：第 %2 条。")
+        .arg(records.size())
+        .arg(numberRanges(records));
+}
+
+QString pageNotRead(const QString &page)
+{
+    return QStringLiteral("第 %1 页没有读到（无应答或数据损坏）。").arg(page);
+}
+
+QString recordNotRead(const QString &record)
+{
+    return QStringLiteral("第 %1 条记录没有读到（无应答或数据损坏）。").arg(record);
+}
+
+QString dataFileFailed(const QString &reason)
+{
+    return QStringLiteral("无法写入 data.txt：%1").arg(reason);
+}
+
+} // namespace tq::records::message

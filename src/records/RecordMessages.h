@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What the record commands tell the operator. All in the "系统提示" box.
+namespace tq::records::message {
+
+QString portClosed();
+QString downloadRunning();
+QString linkBusy();
+QString portLost();
+QString badStation();
+QString badWriteStation();
+QString badRecordCount();
+QString badRecordNumber();
+QString badPageCount();
+
+// A page or record whose byte address does not fit the request.
+QString pageOutOfRange(const QString &page, const QString &address);
+QString recordOutOfRange(const QString &record, const QString &address);
+QString tooManyPages(const QString &pages);
+
+// The end of a download that could not read everything (numbers from 1,
+// as "单页" and "单条" count them).
+QString pagesMissed(const QList<qint64> &pages);
+QString recordsMissed(const QList<qint64> &records);
+QString pageNotRead(const QString &page);
+QString recordNotRead(const QString &record);
+QString dataFileFailed(const QString &reason);
+
+} // namespace tq::records::message
