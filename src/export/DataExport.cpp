@@ -1,9 +1,252 @@
 #include "export/DataExport.h"
 
+#include "export/OfficeProbe.h"
+#include "export/RecordProcessor.h"
+#include "export/Spreadsheet.h"
+#include "link/NumberText.h"
+#include "link/RequestCycle.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/Messages.h"
+#include "mainwindow/ProgramFolder.h"
+#include "ui_frmMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <cmath>
+
 namespace tq {
+
+namespace {
+
+const QString kEmptySource = QStringLiteral("数据源为空，请先读取记录仪数据!");
+const QString kWorkbookInUse = QStringLiteral("EXCEL已打开");
+const QString kExported = QStringLiteral("EXCEL数据表已成功生成，文件所在位置为");
+const QString kNotExported = QStringLiteral("EXCEL数据表未能生成：");
+
+// The workbook's fixed cells.
+const QString kTitle = QStringLiteral("温湿度数据在线记录系统表");
+const QString kDateHeading = QStringLiteral("日期");
+const QString kDataHeading = QStringLiteral("数据(单位：℃)");
+
+// Row of piece j: rows 1 and 2 hold the title and the headings.
+constexpr int kFirstDataRow = 2;
+
+QString sheetFullText(int row, int column)
+{
+    return kNotExported + QStringLiteral("第%1行第%2列超出了工作表的范围（最多%3行、%4列）。")
+                              .arg(row)
+                              .arg(column)
+                              .arg(XlsWriter::kMaxRows)
+                              .arg(XlsWriter::kMaxColumns);
+}
+
+} // namespace
+
+void CreateNewDirectory(const QString &DirName)
+{
+    QDir().mkpath(DirName);
+}
+
+QString workbookName(const QDateTime &at)
+{
+    return QStringLiteral("%1-%2-%3-%4.xls")
+        .arg(at.date().month())
+        .arg(at.date().day())
+        .arg(at.time().hour())
+        .arg(at.time().minute());
+}
 
 DataExport::DataExport(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
 {
+    Ui::frmMain *ui = ctx.form.ui;
+    connect(ui->Command3, &QAbstractButton::clicked, this, &DataExport::processData);
+    connect(ui->cmdDoWithData, &QAbstractButton::clicked, this, &DataExport::exportToExcel);
+    connect(ui->cmdClearShow, &QAbstractButton::clicked, this, &DataExport::clearShow);
+    connect(ui->Command4, &QAbstractButton::clicked, this, &DataExport::probeOffice);
+}
+
+DataExport::~DataExport() = default;
+
+void DataExport::clearShow()
+{
+    m_ctx.form.ui->txtReceive->clear();
+    m_ctx.form.ui->txtHaveDone->clear();
+}
+
+void DataExport::probeOffice()
+{
+    GetInstalledOfficeVersion(); // the answer has no use here
+}
+
+void DataExport::letEventsIn()
+{
+    m_ctx.link.DelayMs(0);
+}
+
+void DataExport::appendDone(const QString &text)
+{
+    QTextCursor cursor(m_ctx.form.ui->txtHaveDone->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
+// Empties the display, shows the progress panel and cuts the data text into
+// pieces. False, after the message, when there is no data text at all.
+bool DataExport::beginRun()
+{
+    Ui::frmMain *ui = m_ctx.form.ui;
+    ui->txtHaveDone->clear();
+    ui->PicCounter->show();
+    ui->Label5_0->setText(QStringLiteral("正在处理"));
+    m_tables = std::make_unique<RecordProcessor>(ui->txtReceive->toPlainText(),
+                                                 m_ctx.state.valuesPerRecord);
+    ui->Label4_3->setText(QStringLiteral("共%1条").arg(m_tables->lastPiece()));
+    ui->lblCountIC->setText(QStringLiteral("1"));
+    if (m_tables->lastPiece() == -1) {
+        m_ctx.messages.show(kEmptySource, title::kSystemPrompt, MessageIcon::None);
+        ui->PicCounter->hide();
+        return false;
+    }
+    return true;
+}
+
+// The piece loop shared by processing and export: one line per piece taken
+// in txtHaveDone and, with a sheet, one row.
+DataExport::RunEnd DataExport::runPieces(XlsWriter *sheet)
+{
+    Ui::frmMain *ui = m_ctx.form.ui;
+    RecordProcessor &tables = *m_tables;
+    for (int j = 1; j <= tables.lastPiece(); ++j) {
+        ui->lblCountIC->setText(QString::number(j));
+        // Read at every piece, as the operator may change it meanwhile.
+        const auto limit = number::parse(ui->txtRecord->text());
+        if (!limit)
+            return RunEnd::BadLimit;
+        const double L = std::trunc(*limit);
+        if (L > 0 && j > L)
+            break;
+
+        const auto row = tables.take(j);
+        if (!row)
+            continue;
+        if (sheet) {
+            const int r = j + kFirstDataRow;
+            if (!sheet->setCell(r, 1, row->timeText + u' '))
+                return RunEnd::SheetFull;
+            for (int i = 0; i < row->values.size(); ++i)
+                sheet->setCell(r, i + 2, RecordProcessor::valueText(row->values.at(i)));
+        }
+        appendDone(RecordProcessor::line(*row, j));
+        letEventsIn();
+        if (m_ctx.link.waiter().stopped())
+            return RunEnd::Closing;
+    }
+    return RunEnd::Done;
+}
+
+void DataExport::processData()
+{
+    if (m_running || m_ctx.link.waiter().stopped())
+        return;
+    m_running = true;
+    if (beginRun()) {
+        runPieces(nullptr);
+        m_ctx.form.ui->PicCounter->hide();
+    }
+    m_running = false;
+}
+
+void DataExport::exportFailed(const QString &why)
+{
+    m_ctx.messages.show(kNotExported + why, title::kSystemError, MessageIcon::Critical);
+}
+
+void DataExport::exportToExcel()
+{
+    if (m_running || m_ctx.link.waiter().stopped())
+        return;
+    m_running = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_running};
+
+    Ui::frmMain *ui = m_ctx.form.ui;
+    if (!beginRun())
+        return;
+
+    const QString dataFolder = m_ctx.folder.file(QStringLiteral("data"));
+    if (!QFileInfo::exists(dataFolder))
+        CreateNewDirectory(dataFolder);
+    if (!QFileInfo(dataFolder).isDir())
+        CreateNewDirectory(dataFolder + u'/');
+
+    ui->lblCountIC->setText(QStringLiteral("1"));
+    ui->PicCounter->show();
+    // Another program has the workbook open; it owns this marker.
+    if (QFileInfo::exists(m_ctx.folder.file(QStringLiteral("excel.bz")))) {
+        m_ctx.messages.show(kWorkbookInUse, title::kSystemPrompt, MessageIcon::None);
+        letEventsIn();
+        ui->PicCounter->hide();
+        return;
+    }
+
+    const QString path = QDir(dataFolder).filePath(workbookName(m_ctx.now()));
+    // Where the spreadsheet application would open a seed file of one empty
+    // line, the workbook starts empty in memory; it reaches the disk whole
+    // under a name no other file has (never the seed's name over an older
+    // export), so no seed file is written.
+    SpreadsheetApplication excel;
+    excel.setVisible(true);
+    QString why;
+    std::unique_ptr<SpreadsheetWorkbook> book = excel.open(path, &why);
+    if (!book) {
+        ui->PicCounter->hide();
+        exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")
+                         .arg(QDir::toNativeSeparators(path), why));
+        return;
+    }
+    XlsWriter &sheet = book->worksheet(1);
+
+    sheet.setCell(1, 1, kTitle);
+    sheet.setCell(2, 1, kDateHeading);
+    sheet.setCell(2, 2, kDataHeading); // the first heading takes its place when V >= 1
+    for (int i = 0; i < m_tables->valuesPerRecord(); ++i) {
+        if (!sheet.setCell(2, i + 2, RecordProcessor::heading(i))) {
+            ui->PicCounter->hide();
+            exportFailed(sheetFullText(2, i + 2));
+            return;
+        }
+    }
+
+    const RunEnd end = runPieces(&sheet);
+    ui->PicCounter->hide();
+    switch (end) {
+    case RunEnd::Done:
+        break;
+    case RunEnd::Closing:
+        return; // the window is closing: nothing is saved, nothing shown
+    case RunEnd::BadLimit:
+        exportFailed(badBoxText(QStringLiteral("条数"), QStringLiteral("记录条数")));
+        return;
+    case RunEnd::SheetFull:
+        exportFailed(sheetFullText(ui->lblCountIC->text().toInt() + kFirstDataRow, 1));
+        return;
+    }
+
+    book->runAutoMacros(SpreadsheetWorkbook::xlAutoClose);
+    const bool saved = book->close(true);
+    excel.quit();
+    if (saved) {
+        m_ctx.messages.show(kExported + QDir::toNativeSeparators(book->savedPath()),
+                            title::kSystemPrompt, MessageIcon::None);
+    } else {
+        exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")
+                         .arg(QDir::toNativeSeparators(path), book->error()));
+    }
+    letEventsIn();
+    ui->PicCounter->hide();
 }
 
 } // namespace tq
