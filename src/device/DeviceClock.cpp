@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace tq {
 
@@ -38,6 +39,12 @@ void DeviceClock::fillCurrent()
 
 void DeviceClock::write()
 {
+    // The window stays live in the pauses between the writes; a click there
+    // must not start the sequence again inside this one, which would leave
+    // registers of two different dates in the logger.
+    if (m_writing)
+        return;
+    const QScopedValueRollback running(m_writing, true);
     device::writeClockBlock(m_ctx, kClock);
 }
 

@@ -5,6 +5,7 @@
 #include "ui_frmMain.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace tq {
 
@@ -27,6 +28,12 @@ void RecordStartTime::read()
 
 void RecordStartTime::write()
 {
+    // The window stays live in the pauses between the writes; a click there
+    // must not start the sequence again inside this one, which would leave
+    // registers of two different dates in the logger.
+    if (m_writing)
+        return;
+    const QScopedValueRollback running(m_writing, true);
     device::writeClockBlock(m_ctx, kStartTime);
 }
 
