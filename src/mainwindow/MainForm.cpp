@@ -1,5 +1,7 @@
 #include "mainwindow/MainForm.h"
 
+#include "mainwindow/DeferredTextLayout.h"
+
 #include "ui_frmMain.h"
 
 #include <QComboBox>
@@ -119,6 +121,9 @@ MainForm::MainForm(QWidget *parent) : QWidget(parent), ui(new Ui::frmMain)
     txtTimerSet0 = findChild<QLineEdit *>(QStringLiteral("txtTimerSet_0"));
     Picture3 = gather<QWidget>(this, "Picture3", 5);
     lblValue = gather<QLabel>(this, "lblValue", 10);
+    // The download and processing boxes grow by thousands of appends.
+    DeferredTextLayout::install(ui->txtReceive);
+    DeferredTextLayout::install(ui->txtHaveDone);
 
     setWindowIcon(QIcon(productPicture(64)));
     ui->Picture1->setPixmap(productPicture(128));

@@ -11,8 +11,13 @@ void insertAtEnd(QTextCursor &cursor, const QString &text)
 {
     if (text.isEmpty())
         return;
-    cursor.movePosition(QTextCursor::End);
+    // Moving a cursor outside an edit block measures where it stands, which
+    // lays out the whole paragraph: a download's text is one paragraph.
+    QTextDocument *doc = cursor.document();
+    cursor.beginEditBlock();
+    cursor.setPosition(doc->characterCount() - 1); // before the closing paragraph mark
     cursor.insertText(text);
+    cursor.endEditBlock();
 }
 } // namespace
 
