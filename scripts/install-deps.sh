@@ -9,6 +9,7 @@ packages=(
   libargon2-dev libmodbus-dev
   fonts-wqy-zenhei
   socat python3 python3-xlrd python3-xlwt
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -109,15 +109,42 @@ QByteArray CommSettings::bytes() const
     return settingsfile::line({port, baud});
 }
 
+namespace {
+QList<settingsfile::Field> commFields()
+{
+    return {{QStringLiteral("port number"), -32768, 32767, k16},
+            {QStringLiteral("baud rate"), -2147483648LL, 2147483647LL, k32}};
+}
+
+QList<settingsfile::Field> moduleFields()
+{
+    return {{QStringLiteral("channels per module"), -32768, 32767, k16},
+            {QStringLiteral("default device address"), -32768, 32767, k16},
+            {QStringLiteral("sensors per channel"), -32768, 32767, k16},
+            {QStringLiteral("module count"), -32768, 32767, k16}};
+}
+
+CommSettings commFrom(const QList<qint64> &v)
+{
+    return CommSettings{qint16(v[0]), qint32(v[1])};
+}
+
+ModuleSetup moduleFrom(const QList<qint64> &v)
+{
+    return ModuleSetup{qint16(v[0]), qint16(v[1]), qint16(v[2]), qint16(v[3])};
+}
+} // namespace
+
+std::optional<CommSettings> CommSettings::fromBytes(const QByteArray &bytes, QString *reason)
+{
+    const auto v = settingsfile::read(bytes, commFields(), reason);
+    return v ? std::optional(commFrom(*v)) : std::nullopt;
+}
+
 std::optional<CommSettings> CommSettings::readFile(const QString &path, QString *cause)
 {
-    const auto v = readNumbers(path,
-                               {{QStringLiteral("port number"), -32768, 32767, k16},
-                                {QStringLiteral("baud rate"), -2147483648LL, 2147483647LL, k32}},
-                               cause);
-    if (!v)
-        return std::nullopt;
-    return CommSettings{qint16((*v)[0]), qint32((*v)[1])};
+    const auto v = readNumbers(path, commFields(), cause);
+    return v ? std::optional(commFrom(*v)) : std::nullopt;
 }
 
 bool CommSettings::writeFile(const QString &path, QString *error) const
@@ -130,17 +157,16 @@ QByteArray ModuleSetup::bytes() const
     return settingsfile::line({channelsPerModule, deviceAddress, valuesPerRecord, moduleCount});
 }
 
+std::optional<ModuleSetup> ModuleSetup::fromBytes(const QByteArray &bytes, QString *reason)
+{
+    const auto v = settingsfile::read(bytes, moduleFields(), reason);
+    return v ? std::optional(moduleFrom(*v)) : std::nullopt;
+}
+
 std::optional<ModuleSetup> ModuleSetup::readFile(const QString &path, QString *cause)
 {
-    const auto v = readNumbers(path,
-                               {{QStringLiteral("channels per module"), -32768, 32767, k16},
-                                {QStringLiteral("default device address"), -32768, 32767, k16},
-                                {QStringLiteral("sensors per channel"), -32768, 32767, k16},
-                                {QStringLiteral("module count"), -32768, 32767, k16}},
-                               cause);
-    if (!v)
-        return std::nullopt;
-    return ModuleSetup{qint16((*v)[0]), qint16((*v)[1]), qint16((*v)[2]), qint16((*v)[3])};
+    const auto v = readNumbers(path, moduleFields(), cause);
+    return v ? std::optional(moduleFrom(*v)) : std::nullopt;
 }
 
 bool ModuleSetup::writeFile(const QString &path, QString *error) const

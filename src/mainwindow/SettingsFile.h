@@ -40,6 +40,9 @@ struct CommSettings {
     qint32 baud = 9600;
 
     QByteArray bytes() const;
+    // The settings in the bytes of a file; nothing, with *reason naming the
+    // field and what is wrong with it, when they are not two numbers.
+    static std::optional<CommSettings> fromBytes(const QByteArray &bytes, QString *reason);
     // Reads the file; nothing, with the cause (file, field, reason), when it
     // cannot be read or does not hold the two numbers.
     static std::optional<CommSettings> readFile(const QString &path, QString *cause);
@@ -54,6 +57,7 @@ struct ModuleSetup {
     qint16 moduleCount = 2;
 
     QByteArray bytes() const;
+    static std::optional<ModuleSetup> fromBytes(const QByteArray &bytes, QString *reason);
     static std::optional<ModuleSetup> readFile(const QString &path, QString *cause);
     bool writeFile(const QString &path, QString *error) const;
 };
