@@ -1,6 +1,7 @@
 #include "mainwindow/PortSettings.h"
 
 #include "link/NumberText.h"
+#include "link/RequestCycle.h"
 #include "link/SerialLine.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/Messages.h"
@@ -64,6 +65,10 @@ int selectedEntry(const QComboBox *combo)
 
 void choosePort(AppContext &ctx)
 {
+    // The window is closing and has closed the port: a selection that the
+    // box commits as the focus leaves it must not open it again.
+    if (ctx.link.waiter().stopped())
+        return;
     SerialLine &line = ctx.line;
     if (line.isOpen())
         line.close();
@@ -88,6 +93,9 @@ PortSettings::PortSettings(AppContext &ctx, QObject *parent) : QObject(parent), 
     // Pressing Enter in a box must not add what was typed to the fixed lists.
     ui->Combo1->setInsertPolicy(QComboBox::NoInsert);
     ui->Combo2->setInsertPolicy(QComboBox::NoInsert);
+    // The baud box shows exactly what was typed, which is the rate put in
+    // force: inline completion would show "4800" while "4" is in force.
+    ui->Combo2->setCompleter(nullptr);
 
     connect(ui->CmdOpenCom, &QPushButton::clicked, this, &PortSettings::openAndSave);
     connect(ui->cmdCom, &QPushButton::clicked, this, &PortSettings::openAndSave);
