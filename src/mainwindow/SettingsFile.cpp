@@ -54,7 +54,9 @@ std::optional<QList<qint64>> read(const QByteArray &bytes, const QList<Field> &f
         const QString where = QStringLiteral("field %1 (%2)").arg(k + 1).arg(f.name);
         if (i >= n) {
             if (reason)
-                *reason = QStringLiteral("%1: missing, the file ends after %2 field(s)").arg(where).arg(k);
+                *reason = QStringLiteral("%1: missing, the file ends after %2 field(s)")
+                              .arg(where)
+                              .arg(k);
             return std::nullopt;
         }
         const qsizetype start = i;
@@ -86,8 +88,8 @@ namespace {
 const QString k16 = QStringLiteral("16-bit");
 const QString k32 = QStringLiteral("32-bit");
 
-std::optional<QList<qint64>> readNumbers(const QString &path, const QList<settingsfile::Field> &fields,
-                                         QString *cause)
+std::optional<QList<qint64>> readNumbers(const QString &path,
+                                         const QList<settingsfile::Field> &fields, QString *cause)
 {
     QByteArray bytes;
     QString error;

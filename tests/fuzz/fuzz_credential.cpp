@@ -14,9 +14,8 @@ bool cheapEnough(const QString &stored)
 {
     static const QRegularExpression cost(QStringLiteral(R"(m=(\d+),t=(\d+),p=(\d+))"));
     const auto m = cost.match(stored);
-    return !m.hasMatch()
-           || (m.captured(1).toULongLong() <= 64 && m.captured(2).toULongLong() <= 2
-               && m.captured(3).toULongLong() <= 2);
+    return !m.hasMatch() || (m.captured(1).toULongLong() <= 64 &&
+                             m.captured(2).toULongLong() <= 2 && m.captured(3).toULongLong() <= 2);
 }
 } // namespace
 
@@ -27,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!shape) {
         // The clear form: the field itself is the password.
         FUZZ_CHECK(tq::credential::passwordFits(stored, stored) == tq::credential::Fit::Match);
-        FUZZ_CHECK(tq::credential::passwordFits(stored + QLatin1Char('x'), stored)
-                   == tq::credential::Fit::NoMatch);
+        FUZZ_CHECK(tq::credential::passwordFits(stored + QLatin1Char('x'), stored) ==
+                   tq::credential::Fit::NoMatch);
         return 0;
     }
     if (cheapEnough(stored))
