@@ -33,12 +33,10 @@ RecordDownloads::RecordDownloads(AppContext &ctx, QObject *parent)
 {
     Ui::frmMain *ui = ctx.form.ui;
     connect(ui->cmdReadAllpage, &QAbstractButton::clicked, this, &RecordDownloads::readAllPages);
-    connect(ui->CmdReadByPage, &QAbstractButton::clicked, this,
-            &RecordDownloads::readPagesByCount);
+    connect(ui->CmdReadByPage, &QAbstractButton::clicked, this, &RecordDownloads::readPagesByCount);
     connect(ui->Command2, &QAbstractButton::clicked, this, &RecordDownloads::readOnePage);
     connect(ui->cmdReadOneRec, &QAbstractButton::clicked, this, &RecordDownloads::readOneRecord);
-    connect(ui->cmdRedall, &QAbstractButton::clicked, this,
-            &RecordDownloads::startRecordDownload);
+    connect(ui->cmdRedall, &QAbstractButton::clicked, this, &RecordDownloads::startRecordDownload);
     connect(ui->cmdStopGet, &QAbstractButton::clicked, this, &RecordDownloads::stop);
     connect(&ctx.form.Timer3, &QTimer::timeout, this, &RecordDownloads::timerTick);
 
@@ -92,8 +90,8 @@ void RecordDownloads::runPages(bool fixedPages)
     qint64 last = kFixedPages - 1;
     if (!fixedPages) {
         const auto pages = number::parse(ui->txtRecPages->text());
-        const auto rounded = pages ? number::round(*pages - 1, number::Rounding::HalfEven)
-                                   : std::nullopt;
+        const auto rounded =
+            pages ? number::round(*pages - 1, number::Rounding::HalfEven) : std::nullopt;
         if (!rounded)
             return tell(message::badPageCount());
         if (*rounded > kLastByteAddress / kPageBytes)
@@ -149,6 +147,23 @@ void RecordDownloads::runPages(bool fixedPages)
         tell(report.join(QLatin1Char('\n')));
 }
 
+RecordDownloads::StepBound RecordDownloads::checkBound()
+{
+    Ui::frmMain *ui = m_ctx.form.ui;
+    const auto recordCount = intOf(ui->txtRecord->text());
+    if (!recordCount)
+        return {StepBound::Bad, 0, message::badRecordCount()};
+    const auto number = intOf(ui->txtRecCount->text());
+    if (!number)
+        return {StepBound::Bad, 0, message::badRecordNumber()};
+    if (*recordCount < *number || *recordCount == 0) {
+        ui->PicCounter->hide();
+        m_ctx.form.Timer3.stop();
+        return {StepBound::Past, *number, {}};
+    }
+    return {StepBound::Go, *number, {}};
+}
+
 void RecordDownloads::readOnePage()
 {
     Ui::frmMain *ui = m_ctx.form.ui;
@@ -156,19 +171,13 @@ void RecordDownloads::readOnePage()
         return;
     ui->SSTab2->lower(); // PicCounter lies over it
 
-    const auto recordCount = intOf(ui->txtRecord->text());
-    if (!recordCount)
-        return tell(message::badRecordCount());
-    const QString numberText = ui->txtRecCount->text();
-    const auto pageNumber = intOf(numberText);
-    if (!pageNumber)
-        return tell(message::badRecordNumber());
     // The bound is the record count, not the page count.
-    if (*recordCount < *pageNumber || *recordCount == 0) {
-        ui->PicCounter->hide();
-        m_ctx.form.Timer3.stop();
+    const StepBound bound = checkBound();
+    if (bound.kind == StepBound::Bad)
+        return tell(bound.why);
+    if (bound.kind == StepBound::Past)
         return;
-    }
+    const QString numberText = ui->txtRecCount->text();
     if (!m_ctx.line.isOpen())
         return tell(message::portClosed());
     if (!m_ctx.link.stationId())
@@ -208,8 +217,8 @@ void RecordDownloads::readOneRecord()
 void RecordDownloads::timerTick()
 {
     // A tick while a step (or any other request) still waits is skipped.
-    if (m_stepRunning || m_ctx.link.busy() || m_running == Download::Pages
-        || m_ctx.link.waiter().stopped())
+    if (m_stepRunning || m_ctx.link.busy() || m_running == Download::Pages ||
+        m_ctx.link.waiter().stopped())
         return;
     recordStep(Origin::Timer);
 }
@@ -226,26 +235,22 @@ void RecordDownloads::recordStep(Origin origin)
             tell(why);
     };
 
-    const auto recordCount = intOf(ui->txtRecord->text());
-    if (!recordCount)
-        return fail(message::badRecordCount());
-    const QString numberText = ui->txtRecCount->text();
-    const auto recordNumber = intOf(numberText);
-    if (!recordNumber)
-        return fail(message::badRecordNumber());
-    if (*recordCount < *recordNumber || *recordCount == 0) {
+    const StepBound bound = checkBound();
+    if (bound.kind == StepBound::Bad)
+        return fail(bound.why);
+    if (bound.kind == StepBound::Past) {
         // The normal end of a timed download: the number passed the count.
-        ui->PicCounter->hide();
-        m_ctx.form.Timer3.stop();
         if (m_running == Download::Records)
             endRecordDownload(QString());
         return;
     }
+    const QString numberText = ui->txtRecCount->text();
+    const qint64 recordNumber = bound.number;
     if (!m_ctx.line.isOpen())
         return fail(m_running == Download::Records ? message::portLost() : message::portClosed());
     if (!m_ctx.link.stationId())
         return fail(message::badStation());
-    const double start = (double(*recordNumber) - 1) * kRecordBytes;
+    const double start = (double(recordNumber) - 1) * kRecordBytes;
     if (start < 0 || start > kLastByteAddress)
         return fail(message::recordOutOfRange(numberText.trimmed(), plainDecimal(start)));
     const double number = *number::parse(numberText);
@@ -281,7 +286,7 @@ void RecordDownloads::recordStep(Origin origin)
 
     if (read.status != PageRead::Status::Good) {
         if (timed && m_running == Download::Records)
-            m_missed.append(*recordNumber);
+            m_missed.append(recordNumber);
         else if (!timed)
             tell(message::recordNotRead(numberText.trimmed()));
     }

@@ -19,13 +19,13 @@ class RecordDownloads : public QObject
 public:
     RecordDownloads(AppContext &ctx, QObject *parent = nullptr);
 
-    void readAllPages();     // "读取所有记录" (cmdReadAllpage): a fixed 327 pages
-    void readPagesByCount(); // "按页读取所有记录" (CmdReadByPage): txtRecPages pages
-    void readOnePage();      // "单页" (Command2)
-    void readOneRecord();    // "单条" (cmdReadOneRec)
+    void readAllPages();        // "读取所有记录" (cmdReadAllpage): a fixed 327 pages
+    void readPagesByCount();    // "按页读取所有记录" (CmdReadByPage): txtRecPages pages
+    void readOnePage();         // "单页" (Command2)
+    void readOneRecord();       // "单条" (cmdReadOneRec)
     void startRecordDownload(); // "按条读取所有记录" (cmdRedall)
-    void stop();             // "停止" (cmdStopGet)
-    void timerTick();        // Timer3
+    void stop();                // "停止" (cmdStopGet)
+    void timerTick();           // Timer3
 
     enum class Download { None, Pages, Records };
     Download running() const { return m_running; }
@@ -40,6 +40,17 @@ public:
 
 private:
     enum class Origin { Click, Timer };
+
+    // The test a single step ("单页", "单条", a Timer3 tick) starts with:
+    // N = Int(txtRecCount) against R = Int(txtRecord). Past when N is beyond
+    // R or R is 0, after hiding the panel and stopping Timer3; Bad, with the
+    // message, when a box holds no number.
+    struct StepBound {
+        enum Kind { Go, Past, Bad } kind;
+        qint64 number;
+        QString why;
+    };
+    StepBound checkBound();
 
     void runPages(bool fixedPages);
     void recordStep(Origin origin);

@@ -2,6 +2,7 @@
 // window: the lines in txtHaveDone, the progress panel, the messages, and the
 // workbook read back by xlrd.
 #include "FakeLogger.h"
+#include "RecordFixture.h"
 #include "TestRig.h"
 #include "XlsReadBack.h"
 
@@ -28,30 +29,14 @@ const QString kEmptySource = QStringLiteral("数据源为空，请先读取记�
 const QString kExported = QStringLiteral("EXCEL数据表已成功生成，文件所在位置为");
 const QString kTitle = QStringLiteral("温湿度数据在线记录系统表");
 
-QString record(const QString &time, const QStringList &words)
-{
-    QString text = QStringLiteral(" 5B 5D ") + time;
-    for (const QString &w : words)
-        text += u' ' + w.left(2) + u' ' + w.mid(2);
-    return text;
-}
-
-const QString kTime1 = QStringLiteral("15 07 30 08 44 24");
-const QString kTimeText1 = QStringLiteral("2015年07月30日08时44分24秒");
-const QStringList kTen = {QStringLiteral("09E2"), QStringLiteral("1784"),
-                          QStringLiteral("FF88"), QStringLiteral("0000"),
-                          QStringLiteral("30FF"), QStringLiteral("3100"),
-                          QStringLiteral("FFFF"), QStringLiteral("0001"),
-                          QStringLiteral("0212"), QStringLiteral("2710")};
-const QStringList kTenTexts = {QStringLiteral("25.30"),  QStringLiteral("60.20"),
-                               QStringLiteral("-01.20"), QStringLiteral("00.00"),
-                               QStringLiteral("125.43"), QStringLiteral("-529.92"),
-                               QStringLiteral("-00.01"), QStringLiteral("00.01"),
-                               QStringLiteral("05.30"),  QStringLiteral("100.00")};
+using fixture::kTen;
+using fixture::kTenTexts;
+using fixture::record;
+const QString kTime1 = fixture::kTime;
+const QString kTimeText1 = fixture::kTimeText;
 const QString kTime3 = QStringLiteral("16 01 02 03 04 05");
 const QString kTimeText3 = QStringLiteral("2016年01月02日03时04分05秒");
-const QStringList kThree = {QStringLiteral("3100"), QStringLiteral("0001"),
-                            QStringLiteral("0000")};
+const QStringList kThree = {QStringLiteral("3100"), QStringLiteral("0001"), QStringLiteral("0000")};
 const QStringList kThreeTexts = {QStringLiteral("-529.92"), QStringLiteral("00.01"),
                                  QStringLiteral("00.00")};
 
@@ -122,8 +107,7 @@ void TstDataExport::processShowsOneLinePerRecord()
     click(ui->Command3);
 
     QCOMPARE(ui->txtHaveDone->toPlainText(),
-             lineOf(kTimeText1, kTenTexts, 1) + u'\n' + lineOf(kTimeText3, kThreeTexts, 3) +
-                 u'\n');
+             lineOf(kTimeText1, kTenTexts, 1) + u'\n' + lineOf(kTimeText3, kThreeTexts, 3) + u'\n');
     QCOMPARE(ui->txtReceive->toPlainText(), kFixture);
     QVERIFY(ui->PicCounter->isHidden());
     QCOMPARE(ui->Label5_0->text(), QStringLiteral("正在处理"));
@@ -182,8 +166,8 @@ void TstDataExport::recordLimit_data()
     QTest::newRow("below 0: all") << QStringLiteral("-5") << 10 << QStringLiteral("10");
     QTest::newRow("integer part") << QStringLiteral("2.9") << 2 << QStringLiteral("3");
     QTest::newRow("more than there are") << QStringLiteral("1638") << 10 << QStringLiteral("10");
-    QTest::newRow("not a number: ends at once") << QStringLiteral("abc") << 0
-                                                << QStringLiteral("1");
+    QTest::newRow("not a number: ends at once")
+        << QStringLiteral("abc") << 0 << QStringLiteral("1");
     QTest::newRow("empty: ends at once") << QString() << 0 << QStringLiteral("1");
 }
 
@@ -316,9 +300,9 @@ void TstDataExport::takenNameGetsNumber()
              kExported + QDir::toNativeSeparators(dir + QStringLiteral("7-30-8-44 (3).xls")));
     QCOMPARE(rig.readFile(QStringLiteral("data/7-30-8-44.xls")),
              QByteArray("last year's workbook"));
-    QCOMPARE(workbooks(rig), (QStringList{QStringLiteral("7-30-8-44 (2).xls"),
-                                          QStringLiteral("7-30-8-44 (3).xls"),
-                                          QStringLiteral("7-30-8-44.xls")}));
+    QCOMPARE(workbooks(rig),
+             (QStringList{QStringLiteral("7-30-8-44 (2).xls"), QStringLiteral("7-30-8-44 (3).xls"),
+                          QStringLiteral("7-30-8-44.xls")}));
     const XlsContent read = readXls(dir + QStringLiteral("7-30-8-44 (3).xls"));
     QVERIFY2(read.ok, qPrintable(read.error));
     QCOMPARE(read.cells.value({3, 1}), kTimeText1 + u' ');
@@ -354,8 +338,9 @@ void TstDataExport::folderCannotBeMade()
     QCOMPARE(rig.messages.shown.size(), 1);
     const auto &m = rig.messages.shown[0];
     QCOMPARE(m.title, QStringLiteral("系统出错提示"));
-    QVERIFY2(m.text.contains(QDir::toNativeSeparators(rig.file(QStringLiteral("data/7-30-8-44.xls")))),
-             qPrintable(m.text));
+    QVERIFY2(
+        m.text.contains(QDir::toNativeSeparators(rig.file(QStringLiteral("data/7-30-8-44.xls")))),
+        qPrintable(m.text));
     QVERIFY2(m.text.contains(QStringLiteral("Not a directory")), qPrintable(m.text));
     QVERIFY(!m.text.startsWith(kExported));
     QCOMPARE(rig.readFile(QStringLiteral("data")), QByteArray("a file"));
@@ -405,8 +390,9 @@ void TstDataExport::writeFailureLeavesNothing()
     const auto &m = rig.messages.shown[0];
     QCOMPARE(m.title, QStringLiteral("系统出错提示"));
     QCOMPARE(m.icon, MessageIcon::Critical);
-    QVERIFY2(m.text.contains(QDir::toNativeSeparators(rig.file(QStringLiteral("data/7-30-8-44.xls")))),
-             qPrintable(m.text));
+    QVERIFY2(
+        m.text.contains(QDir::toNativeSeparators(rig.file(QStringLiteral("data/7-30-8-44.xls")))),
+        qPrintable(m.text));
     QVERIFY2(m.text.contains(QStringLiteral("File too large")), qPrintable(m.text));
     QVERIFY(workbooks(rig).isEmpty());
     QVERIFY(ui->PicCounter->isHidden());
@@ -525,8 +511,8 @@ void TstDataExport::workbookName_data()
 {
     QTest::addColumn<QDateTime>("at");
     QTest::addColumn<QString>("name");
-    QTest::newRow("no leading zeros") << QDateTime(QDate(2015, 7, 30), QTime(8, 5, 59))
-                                      << QStringLiteral("7-30-8-5.xls");
+    QTest::newRow("no leading zeros")
+        << QDateTime(QDate(2015, 7, 30), QTime(8, 5, 59)) << QStringLiteral("7-30-8-5.xls");
     QTest::newRow("two digits") << QDateTime(QDate(2024, 12, 11), QTime(23, 59))
                                 << QStringLiteral("12-11-23-59.xls");
     QTest::newRow("midnight") << QDateTime(QDate(2025, 1, 1), QTime(0, 0))

@@ -1,6 +1,8 @@
 // How the downloaded data text becomes records: pieces at the marker text,
 // clean-up and acceptance, time text, values with their sign rule and
 // bounds, and the line written for each piece.
+#include "RecordFixture.h"
+
 #include "export/RecordProcessor.h"
 
 #include <QtTest>
@@ -9,27 +11,13 @@ using tq::RecordProcessor;
 
 namespace {
 
-// " 5B 5D 15 07 30 08 44 24" and the words: a stored record as a page
-// download shows it, each byte with its leading blank.
-QString record(const QString &time, const QStringList &words)
-{
-    QString text = QStringLiteral(" 5B 5D ") + time;
-    for (const QString &w : words)
-        text += u' ' + w.left(2) + u' ' + w.mid(2);
-    return text;
-}
+using fixture::kTen;
+using fixture::kTime;
+using fixture::kTimeText;
+using fixture::record;
 
-const QString kTime = QStringLiteral("15 07 30 08 44 24");
-const QString kTimeText = QStringLiteral("2015年07月30日08时44分24秒");
-
-// The ten words of a complete record: 25.30 60.20 -1.20 0.00 125.43 -529.92 …
-const QStringList kTen = {QStringLiteral("09E2"), QStringLiteral("1784"),
-                          QStringLiteral("FF88"), QStringLiteral("0000"),
-                          QStringLiteral("30FF"), QStringLiteral("3100"),
-                          QStringLiteral("FFFF"), QStringLiteral("0001"),
-                          QStringLiteral("0212"), QStringLiteral("2710")};
-const QString kTenValues = QStringLiteral(
-    "25.30 60.20 -01.20 00.00 125.43 -529.92 -00.01 00.01 05.30 100.00 ");
+const QString kTenValues =
+    QStringLiteral("25.30 60.20 -01.20 00.00 125.43 -529.92 -00.01 00.01 05.30 100.00 ");
 
 } // namespace
 
@@ -44,20 +32,20 @@ private slots:
         QTest::addColumn<QStringList>("pieces"); // 0..N
 
         QTest::newRow("empty text") << QString() << -1 << QStringList();
-        QTest::newRow("no marker") << QStringLiteral(" 15 07") << 0
-                                   << QStringList{QStringLiteral(" 15 07")};
-        QTest::newRow("page text") << QStringLiteral(" 5B 5D 15 5B 5D 16 ") << 2
-                                   << QStringList{QStringLiteral(" "), QStringLiteral("15 "),
-                                                  QStringLiteral("16 ")};
+        QTest::newRow("no marker")
+            << QStringLiteral(" 15 07") << 0 << QStringList{QStringLiteral(" 15 07")};
+        QTest::newRow("page text")
+            << QStringLiteral(" 5B 5D 15 5B 5D 16 ") << 2
+            << QStringList{QStringLiteral(" "), QStringLiteral("15 "), QStringLiteral("16 ")};
         QTest::newRow("bytes before the first marker")
             << QStringLiteral("09 E2 5B 5D 15") << 1
             << QStringList{QStringLiteral("09 E2 "), QStringLiteral("15")};
-        QTest::newRow("markers back to back") << QStringLiteral("5B 5D 5B 5D ") << 2
-                                              << QStringList{QString(), QString(), QString()};
-        QTest::newRow("lower case is no marker") << QStringLiteral(" 5b 5d 15") << 0
-                                                 << QStringList{QStringLiteral(" 5b 5d 15")};
-        QTest::newRow("marker needs its blank") << QStringLiteral(" 15 5B 5D") << 0
-                                                << QStringList{QStringLiteral(" 15 5B 5D")};
+        QTest::newRow("markers back to back")
+            << QStringLiteral("5B 5D 5B 5D ") << 2 << QStringList{QString(), QString(), QString()};
+        QTest::newRow("lower case is no marker")
+            << QStringLiteral(" 5b 5d 15") << 0 << QStringList{QStringLiteral(" 5b 5d 15")};
+        QTest::newRow("marker needs its blank")
+            << QStringLiteral(" 15 5B 5D") << 0 << QStringList{QStringLiteral(" 15 5B 5D")};
     }
 
     void pieces()
@@ -80,15 +68,14 @@ private slots:
         QTest::addColumn<QString>("line"); // empty: not taken
 
         const QString at1 = QStringLiteral("@1\r\n");
-        QTest::newRow("complete record, V 9") << record(kTime, kTen) << 9
-                                              << kTimeText + u' ' + kTenValues + at1;
+        QTest::newRow("complete record, V 9")
+            << record(kTime, kTen) << 9 << kTimeText + u' ' + kTenValues + at1;
         QTest::newRow("complete record, V 2: three values")
-            << record(kTime, kTen) << 2
-            << kTimeText + QStringLiteral(" 25.30 60.20 -01.20 ") + at1;
-        QTest::newRow("V 0: one value") << record(kTime, kTen) << 0
-                                        << kTimeText + QStringLiteral(" 25.30 ") + at1;
-        QTest::newRow("V below 0 counts as 0") << record(kTime, kTen) << -4
-                                               << kTimeText + QStringLiteral(" 25.30 ") + at1;
+            << record(kTime, kTen) << 2 << kTimeText + QStringLiteral(" 25.30 60.20 -01.20 ") + at1;
+        QTest::newRow("V 0: one value")
+            << record(kTime, kTen) << 0 << kTimeText + QStringLiteral(" 25.30 ") + at1;
+        QTest::newRow("V below 0 counts as 0")
+            << record(kTime, kTen) << -4 << kTimeText + QStringLiteral(" 25.30 ") + at1;
         QTest::newRow("V 40: the pairs run out at ten")
             << record(kTime, kTen) << 40 << kTimeText + u' ' + kTenValues + at1;
 
@@ -100,9 +87,12 @@ private slots:
             << kTimeText + u' ' + QStringLiteral("00.01 ").repeated(32) + at1;
 
         // The sign rule: a high byte above 0x30 is negative.
-        for (const auto &[word, text] :
-             {std::pair{"3100", "-529.92"}, {"30FF", "125.43"}, {"FFFF", "-00.01"},
-              {"0000", "00.00"}, {"3000", "122.88"}, {"8000", "-327.68"}}) {
+        for (const auto &[word, text] : {std::pair{"3100", "-529.92"},
+                                         {"30FF", "125.43"},
+                                         {"FFFF", "-00.01"},
+                                         {"0000", "00.00"},
+                                         {"3000", "122.88"},
+                                         {"8000", "-327.68"}}) {
             QTest::addRow("word %s", word)
                 << record(kTime, {QString::fromLatin1(word), QStringLiteral("0000")}) << 0
                 << kTimeText + u' ' + QString::fromLatin1(text) + u' ' + at1;
@@ -127,8 +117,8 @@ private slots:
             << QStringLiteral("5B 5D   15 07  30 08 44 24 09  E2 17 84  ") << 9
             << kTimeText + QStringLiteral(" 25.30 60.20 ") + at1;
         QTest::newRow("a field that is no byte ends the row")
-            << record(kTime, {QStringLiteral("09E2"), QStringLiteral("G784"),
-                              QStringLiteral("0212")})
+            << record(kTime,
+                      {QStringLiteral("09E2"), QStringLiteral("G784"), QStringLiteral("0212")})
             << 9 << kTimeText + QStringLiteral(" 25.30 ") + at1;
         QTest::newRow("a low byte that is no byte ends the row")
             << QStringLiteral(" 5B 5D 15 07 30 08 44 24 09 E2 17 X4 02 12") << 9
@@ -188,12 +178,12 @@ private slots:
         QTest::addColumn<QString>("cleaned");
         QTest::newRow("outer blanks") << QStringLiteral("  15 07 ") << QStringLiteral("15 07");
         QTest::newRow("two blanks") << QStringLiteral("15  07") << QStringLiteral("15 07");
-        QTest::newRow("three blanks leave two") << QStringLiteral("15   07")
-                                                << QStringLiteral("15  07");
-        QTest::newRow("four blanks leave two") << QStringLiteral("15    07")
-                                               << QStringLiteral("15  07");
-        QTest::newRow("line breaks stay") << QStringLiteral("15\r\n07 ")
-                                          << QStringLiteral("15\r\n07");
+        QTest::newRow("three blanks leave two")
+            << QStringLiteral("15   07") << QStringLiteral("15  07");
+        QTest::newRow("four blanks leave two")
+            << QStringLiteral("15    07") << QStringLiteral("15  07");
+        QTest::newRow("line breaks stay")
+            << QStringLiteral("15\r\n07 ") << QStringLiteral("15\r\n07");
     }
 
     void cleanUp()
