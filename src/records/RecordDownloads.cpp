@@ -67,6 +67,19 @@ bool RecordDownloads::mayStart(bool allowDuringRecords)
     return true;
 }
 
+bool RecordDownloads::lineReady()
+{
+    if (!m_ctx.line.isOpen()) {
+        tell(message::portClosed());
+        return false;
+    }
+    if (!m_ctx.link.stationId()) {
+        tell(message::badStation());
+        return false;
+    }
+    return true;
+}
+
 void RecordDownloads::readAllPages()
 {
     runPages(true);
@@ -82,10 +95,8 @@ void RecordDownloads::runPages(bool fixedPages)
     Ui::frmMain *ui = m_ctx.form.ui;
     if (!mayStart(false))
         return;
-    if (!m_ctx.line.isOpen())
-        return tell(message::portClosed());
-    if (!m_ctx.link.stationId())
-        return tell(message::badStation());
+    if (!lineReady())
+        return;
 
     qint64 last = kFixedPages - 1;
     if (!fixedPages) {
@@ -178,10 +189,8 @@ void RecordDownloads::readOnePage()
     if (bound.kind == StepBound::Past)
         return;
     const QString numberText = ui->txtRecCount->text();
-    if (!m_ctx.line.isOpen())
-        return tell(message::portClosed());
-    if (!m_ctx.link.stationId())
-        return tell(message::badStation());
+    if (!lineReady())
+        return;
 
     // The page number is used as typed here, without Int.
     const double number = *number::parse(numberText);
@@ -299,10 +308,8 @@ void RecordDownloads::startRecordDownload()
     Ui::frmMain *ui = m_ctx.form.ui;
     if (!mayStart(false))
         return;
-    if (!m_ctx.line.isOpen())
-        return tell(message::portClosed());
-    if (!m_ctx.link.stationId())
-        return tell(message::badStation());
+    if (!lineReady())
+        return;
     if (!intOf(ui->txtRecord->text()))
         return tell(message::badRecordCount());
     if (!intOf(ui->txtRecCount->text()))

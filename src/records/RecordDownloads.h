@@ -51,6 +51,9 @@ private:
         QString why;
     };
     StepBound checkBound();
+    // The port is open and the station address usable; else the operator
+    // is told which is not.
+    bool lineReady();
 
     void runPages(bool fixedPages);
     void recordStep(Origin origin);
