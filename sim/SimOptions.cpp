@@ -47,7 +47,7 @@ const char *const kDescription =
     "past the last record. A record is stored every interval, up to 1638.\n"
     "\n"
     "Faults (--fault KIND), for every request or only those chosen by\n"
-    "--fault-every and --fault-function:\n"
+    "--fault-every and --fault-function, at most --fault-limit times:\n"
     "  silent     the request is lost: no action, no reply\n"
     "  late       the reply comes --late-ms after the request\n"
     "  truncate   only the first half of the reply is sent\n"
@@ -153,6 +153,10 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
     const QCommandLineOption function(
         QStringLiteral("fault-function"),
         QStringLiteral("Fault only requests with this function code."), QStringLiteral("F"));
+    const QCommandLineOption limit(
+        QStringLiteral("fault-limit"),
+        QStringLiteral("Fault at most N requests, then answer well (default: no limit)."),
+        QStringLiteral("N"));
     const QCommandLineOption lateMs(QStringLiteral("late-ms"),
                                     QStringLiteral("Delay of a late reply in ms (default 1000)."),
                                     QStringLiteral("MS"), QStringLiteral("1000"));
@@ -163,7 +167,7 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
         QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Log every request and reply in hex on standard error."));
     p.addOptions({address, settings, records, interval, seed, clock, folder, com, fault, every,
-                  function, lateMs, dieAfter, verbose});
+                  function, limit, lateMs, dieAfter, verbose});
 
     if (!p.parse(arguments)) {
         *error = p.errorText();
@@ -266,6 +270,11 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
         if (!number(function, 1, 127))
             return false;
         o.faults.function = int(v);
+    }
+    if (p.isSet(limit)) {
+        if (!number(limit, 0, std::numeric_limits<qint64>::max()))
+            return false;
+        o.faults.limit = v;
     }
     if (!number(lateMs, 0, 600000))
         return false;

@@ -15,6 +15,7 @@ struct FaultPlan {
     int every = 1;     // every n-th request that qualifies
     int function = -1; // only requests with this function code (-1: any)
     int lateMs = 1000;
+    qint64 limit = -1;    // at most this many faulty replies (-1: no limit)
     qint64 dieAfter = -1; // silent for good after this many requests (-1: never)
 };
 

@@ -194,7 +194,10 @@ FaultKind SimServer::faultFor(quint8 function)
     if (f.kind == FaultKind::None || (f.function >= 0 && f.function != function))
         return FaultKind::None;
     ++m_qualifying;
-    return m_qualifying % f.every == 0 ? f.kind : FaultKind::None;
+    if (m_qualifying % f.every != 0 || (f.limit >= 0 && m_faulted >= f.limit))
+        return FaultKind::None;
+    ++m_faulted;
+    return f.kind;
 }
 
 void SimServer::handle(const QByteArray &frame)

@@ -63,6 +63,7 @@ private:
     QList<Pending> m_pending;
     qint64 m_requests = 0;
     qint64 m_qualifying = 0;
+    qint64 m_faulted = 0;
     bool m_dead = false;
 };
 

@@ -156,6 +156,7 @@ private slots:
     void faultModes_data();
     void faultModes();
     void lateReplyIsDiscardedByTheNextCycle();
+    void faultOnEveryNthRequest_data();
     void faultOnEveryNthRequest();
     void dieAfterLeavesTheLineDead();
 
@@ -455,15 +456,30 @@ void TestSimulator::lateReplyIsDiscardedByTheNextCycle()
     QVERIFY(crcMatches(late));
 }
 
+void TestSimulator::faultOnEveryNthRequest_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<bool>>("answered");
+    QTest::newRow("every second") << QStringList{"--fault-every", "2"}
+                                  << QList<bool>{true, false, true, false, true, false};
+    QTest::newRow("every second, twice at most")
+        << QStringList{"--fault-every", "2", "--fault-limit", "2"}
+        << QList<bool>{true, false, true, false, true, true};
+    QTest::newRow("the first only")
+        << QStringList{"--fault-limit", "1"} << QList<bool>{false, true, true, true, true, true};
+}
+
 void TestSimulator::faultOnEveryNthRequest()
 {
-    Bench b(quietArgs({"--fault", "silent", "--fault-every", "2"}));
+    QFETCH(QStringList, args);
+    QFETCH(QList<bool>, answered);
+    Bench b(quietArgs(QStringList{"--fault", "silent"} + args));
     QVERIFY(b.start());
     Line &line = *b.line;
-    QList<bool> answered;
-    for (int i = 0; i < 4; ++i)
-        answered.append(!line.read(2, 3, 0x21, 1).isEmpty());
-    QCOMPARE(answered, (QList<bool>{true, false, true, false}));
+    QList<bool> got;
+    for (int i = 0; i < answered.size(); ++i)
+        got.append(!line.read(2, 3, 0x21, 1).isEmpty());
+    QCOMPARE(got, answered);
 }
 
 void TestSimulator::dieAfterLeavesTheLineDead()
