@@ -2,6 +2,7 @@
 
 #include "device/DeviceReplies.h"
 #include "device/DeviceRequests.h"
+#include "link/CommandGate.h"
 #include "link/RequestCycle.h"
 #include "mainwindow/MainForm.h"
 #include "ui_frmMain.h"
@@ -41,23 +42,23 @@ AddressAndBaud::AddressAndBaud(AppContext &ctx, QObject *parent) : QObject(paren
 
 void AddressAndBaud::readAddress()
 {
-    if (m_ctx.link.busy())
-        return;
-    QLineEdit *box = m_ctx.form.ui->txtCurrentAddr;
-    device::readRegisters(m_ctx, kAnyLogger, kAddressRegister, 1,
-                          [box](const QByteArray &reply) { showValue(box, reply); });
+    m_ctx.gate.run([this] {
+        QLineEdit *box = m_ctx.form.ui->txtCurrentAddr;
+        device::readRegisters(m_ctx, kAnyLogger, kAddressRegister, 1,
+                              [box](const QByteArray &reply) { showValue(box, reply); });
+    });
 }
 
 void AddressAndBaud::readBaud()
 {
-    if (m_ctx.link.busy())
-        return;
-    const auto station = device::readDevice(m_ctx);
-    if (!station)
-        return;
-    QLineEdit *box = m_ctx.form.ui->txtCurrentBuad;
-    device::readRegisters(m_ctx, *station, kBaudRegister, 1,
-                          [box](const QByteArray &reply) { showValue(box, reply); });
+    m_ctx.gate.run([this] {
+        const auto station = device::readDevice(m_ctx);
+        if (!station)
+            return;
+        QLineEdit *box = m_ctx.form.ui->txtCurrentBuad;
+        device::readRegisters(m_ctx, *station, kBaudRegister, 1,
+                              [box](const QByteArray &reply) { showValue(box, reply); });
+    });
 }
 
 void AddressAndBaud::changeAddress()
@@ -78,15 +79,16 @@ void AddressAndBaud::change(quint8 fixedByte, const QLineEdit *current,
                             const QString &currentCaption, const QLineEdit *wanted,
                             const QString &wantedCaption)
 {
-    if (m_ctx.link.busy())
-        return;
-    const auto from = device::boxNumber(m_ctx, current, 0, 255, currentCaption);
-    if (!from)
-        return;
-    const auto to = device::boxNumber(m_ctx, wanted, 0, 65535, wantedCaption);
-    if (!to)
-        return;
-    device::tellWriteResult(m_ctx, m_ctx.link.ModbusSetReg(fixedByte, *from, *to / 256, *to % 256));
+    m_ctx.gate.run([=, this] {
+        const auto from = device::boxNumber(m_ctx, current, 0, 255, currentCaption);
+        if (!from)
+            return;
+        const auto to = device::boxNumber(m_ctx, wanted, 0, 65535, wantedCaption);
+        if (!to)
+            return;
+        device::tellWriteResult(m_ctx,
+                                m_ctx.link.ModbusSetReg(fixedByte, *from, *to / 256, *to % 256));
+    });
 }
 
 } // namespace tq

@@ -22,8 +22,6 @@ QString expectedText(ClockBox box)
 
 void readClockBlock(AppContext &ctx, const ClockBlock &block, bool echoAfterDecode)
 {
-    if (ctx.link.busy())
-        return;
     const auto station = readDevice(ctx);
     if (!station)
         return;
@@ -40,8 +38,6 @@ void readClockBlock(AppContext &ctx, const ClockBlock &block, bool echoAfterDeco
 
 void writeClockBlock(AppContext &ctx, const ClockBlock &block)
 {
-    if (ctx.link.busy())
-        return;
     // The boxes are read once, so that an edit during the 4 s of writing
     // cannot mix two dates in the logger.
     std::array<QString, kClockBoxes> texts;

@@ -2,12 +2,12 @@
 
 #include "device/ClockBlock.h"
 #include "device/DeviceReplies.h"
+#include "link/CommandGate.h"
 #include "mainwindow/MainForm.h"
 #include "ui_frmMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 namespace tq {
 
@@ -27,7 +27,7 @@ DeviceClock::DeviceClock(AppContext &ctx, QObject *parent) : QObject(parent), m_
 
 void DeviceClock::read()
 {
-    device::readClockBlock(m_ctx, kClock, true);
+    m_ctx.gate.run([this] { device::readClockBlock(m_ctx, kClock, true); });
 }
 
 void DeviceClock::fillCurrent()
@@ -39,13 +39,10 @@ void DeviceClock::fillCurrent()
 
 void DeviceClock::write()
 {
-    // The window stays live in the pauses between the writes; a click there
-    // must not start the sequence again inside this one, which would leave
-    // registers of two different dates in the logger.
-    if (m_writing)
-        return;
-    const QScopedValueRollback running(m_writing, true);
-    device::writeClockBlock(m_ctx, kClock);
+    // The sequence holds the port from its first write to its coil: a click
+    // in its pauses waits for the end, so the logger never holds registers
+    // of two different dates.
+    m_ctx.gate.run([this] { device::writeClockBlock(m_ctx, kClock); });
 }
 
 } // namespace tq

@@ -55,12 +55,15 @@ void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
     cycle->crc16(request, 5);
     cycle->send(request);
     cycle->wait(kReadWaitMs);
-    const QByteArray reply = cycle->take();
+    // txtState shows every byte that came; only the answer to this request
+    // is decoded.
+    const Reception r = cycle->takeAnswer(request);
     if (echo == Echo::BeforeDecode)
-        cycle->showReply(reply);
-    decode(reply);
+        cycle->showReply(r.received);
+    if (r.answered())
+        decode(r.answer.frame);
     if (echo == Echo::AfterDecode)
-        cycle->showReply(reply);
+        cycle->showReply(r.received);
 }
 
 std::optional<int> boxNumber(AppContext &ctx, const QLineEdit *box, int lo, int hi,

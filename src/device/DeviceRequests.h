@@ -24,8 +24,10 @@ enum class Echo { BeforeDecode, AfterDecode };
 std::optional<quint8> readDevice(AppContext &ctx);
 
 // One read of count registers at reg: the request cycle with a 200 ms wait,
-// then decode(reply) with the reply echo before or after it. Nothing at all
-// when another cycle waits; nothing after the port test when it is closed.
+// then decode(reply) with the reply echo before or after it. decode runs
+// only for a frame that answers this request (station, function, byte count
+// and CRC); the echo shows every byte that came. Nothing at all when another
+// cycle waits; nothing after the port test when it is closed.
 void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
                    const std::function<void(const QByteArray &)> &decode,
                    Echo echo = Echo::BeforeDecode);

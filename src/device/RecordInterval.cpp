@@ -2,6 +2,7 @@
 
 #include "device/DeviceReplies.h"
 #include "device/DeviceRequests.h"
+#include "link/CommandGate.h"
 #include "link/RequestCycle.h"
 #include "mainwindow/MainForm.h"
 #include "ui_frmMain.h"
@@ -23,33 +24,34 @@ RecordInterval::RecordInterval(AppContext &ctx, QObject *parent) : QObject(paren
 
 void RecordInterval::read()
 {
-    if (m_ctx.link.busy())
-        return;
-    const auto station = device::readDevice(m_ctx);
-    if (!station)
-        return;
-    QLineEdit *box = m_ctx.form.ui->txtRecInt;
-    device::readRegisters(m_ctx, *station, kIntervalRegister, 1, [box](const QByteArray &reply) {
-        if (!device::isReadReply(reply))
+    m_ctx.gate.run([this] {
+        const auto station = device::readDevice(m_ctx);
+        if (!station)
             return;
-        if (const auto v = device::registerValue(reply, 0))
-            box->setText(QString::number(*v));
+        QLineEdit *box = m_ctx.form.ui->txtRecInt;
+        device::readRegisters(m_ctx, *station, kIntervalRegister, 1,
+                              [box](const QByteArray &reply) {
+                                  if (!device::isReadReply(reply))
+                                      return;
+                                  if (const auto v = device::registerValue(reply, 0))
+                                      box->setText(QString::number(*v));
+                              });
     });
 }
 
 void RecordInterval::set()
 {
-    if (m_ctx.link.busy())
-        return;
-    // The logger's own range is 1-9999 (0 stops recording); the box may hold
-    // any value the register takes, as its caption explains the range.
-    const auto v = device::boxNumber(m_ctx, m_ctx.form.ui->txtRecInt, 0, 65535,
-                                     QStringLiteral("时间间隔"), QStringLiteral("秒"));
-    if (!v)
-        return;
-    device::tellWriteResult(
-        m_ctx, m_ctx.link.ModbusSetReg(kIntervalRegister >> 8, kIntervalRegister & 0xFF,
-                                       *v / 256, *v % 256));
+    m_ctx.gate.run([this] {
+        // The logger's own range is 1-9999 (0 stops recording); the box may
+        // hold any value the register takes, as its caption explains the range.
+        const auto v = device::boxNumber(m_ctx, m_ctx.form.ui->txtRecInt, 0, 65535,
+                                         QStringLiteral("时间间隔"), QStringLiteral("秒"));
+        if (!v)
+            return;
+        device::tellWriteResult(m_ctx, m_ctx.link.ModbusSetReg(kIntervalRegister >> 8,
+                                                               kIntervalRegister & 0xFF, *v / 256,
+                                                               *v % 256));
+    });
 }
 
 } // namespace tq

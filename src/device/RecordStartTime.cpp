@@ -1,11 +1,11 @@
 #include "device/RecordStartTime.h"
 
 #include "device/ClockBlock.h"
+#include "link/CommandGate.h"
 #include "mainwindow/MainForm.h"
 #include "ui_frmMain.h"
 
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 namespace tq {
 
@@ -23,18 +23,13 @@ RecordStartTime::RecordStartTime(AppContext &ctx, QObject *parent) : QObject(par
 
 void RecordStartTime::read()
 {
-    device::readClockBlock(m_ctx, kStartTime, false);
+    m_ctx.gate.run([this] { device::readClockBlock(m_ctx, kStartTime, false); });
 }
 
 void RecordStartTime::write()
 {
-    // The window stays live in the pauses between the writes; a click there
-    // must not start the sequence again inside this one, which would leave
-    // registers of two different dates in the logger.
-    if (m_writing)
-        return;
-    const QScopedValueRollback running(m_writing, true);
-    device::writeClockBlock(m_ctx, kStartTime);
+    // Held from the first write to the coil, as the clock write is.
+    m_ctx.gate.run([this] { device::writeClockBlock(m_ctx, kStartTime); });
 }
 
 } // namespace tq

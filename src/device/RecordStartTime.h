@@ -19,7 +19,6 @@ public:
 
 private:
     AppContext &m_ctx;
-    bool m_writing = false; // a write sequence is running
 };
 
 } // namespace tq

@@ -2,6 +2,7 @@
 
 #include "device/DeviceReplies.h"
 #include "device/DeviceRequests.h"
+#include "link/CommandGate.h"
 #include "link/RequestCycle.h"
 #include "mainwindow/MainForm.h"
 #include "ui_frmMain.h"
@@ -22,8 +23,11 @@ StorageMonitor::StorageMonitor(AppContext &ctx, QObject *parent) : QObject(paren
 
 void StorageMonitor::read()
 {
-    if (m_ctx.link.busy())
-        return;
+    m_ctx.gate.run([this] { readNow(); });
+}
+
+void StorageMonitor::readNow()
+{
     const auto station = device::readDevice(m_ctx);
     if (!station)
         return;

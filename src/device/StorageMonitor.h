@@ -17,6 +17,8 @@ public:
     void read();
 
 private:
+    void readNow();
+
     AppContext &m_ctx;
 };
 

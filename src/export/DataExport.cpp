@@ -3,6 +3,7 @@
 #include "export/OfficeProbe.h"
 #include "export/RecordProcessor.h"
 #include "export/Spreadsheet.h"
+#include "link/CommandGate.h"
 #include "link/NumberText.h"
 #include "link/RequestCycle.h"
 #include "mainwindow/MainForm.h"
@@ -101,6 +102,8 @@ bool DataExport::beginRun()
     ui->Label5_0->setText(QStringLiteral("正在处理"));
     m_tables = std::make_unique<RecordProcessor>(ui->txtReceive->toPlainText(),
                                                  m_ctx.state.valuesPerRecord);
+    m_refused = {};
+    m_refused.gaps = m_tables->gapMarks();
     ui->Label4_3->setText(QStringLiteral("共%1条").arg(m_tables->lastPiece()));
     ui->lblCountIC->setText(QStringLiteral("1"));
     if (m_tables->lastPiece() == -1) {
@@ -127,7 +130,12 @@ DataExport::RunEnd DataExport::runPieces(XlsWriter *sheet)
         if (L > 0 && j > L)
             break;
 
-        const auto row = tables.take(j);
+        RecordProcessor::Refusal refusal;
+        const auto row = tables.take(j, &refusal);
+        if (refusal == RecordProcessor::Refusal::Cut)
+            ++m_refused.cut;
+        else if (refusal == RecordProcessor::Refusal::BadTime)
+            ++m_refused.badTime;
         if (!row)
             continue;
         if (sheet) {
@@ -145,16 +153,37 @@ DataExport::RunEnd DataExport::runPieces(XlsWriter *sheet)
     return RunEnd::Done;
 }
 
+QString DataExport::refusedText() const
+{
+    QStringList parts;
+    if (m_refused.gaps > 0) {
+        QString gaps = QStringLiteral("数据源中有 %1 处没有读到的数据（[GAP:地址+字节数]），"
+                                      "那里的记录无法处理")
+                           .arg(m_refused.gaps);
+        if (m_refused.cut > 0)
+            gaps += QStringLiteral("，被它截断的 %1 条记录也已略去，不会导出").arg(m_refused.cut);
+        parts.append(gaps + QStringLiteral("。可用“单页”补读那些页后再处理。"));
+    }
+    if (m_refused.badTime > 0)
+        parts.append(QStringLiteral("有 %1 条记录的日期时间无效（月 1～12、日 1～31、时 0～23、"
+                                    "分和秒 0～59），没有处理，也不会导出。")
+                         .arg(m_refused.badTime));
+    return parts.join(u'\n');
+}
+
 void DataExport::processData()
 {
     if (m_running || m_ctx.link.waiter().stopped())
         return;
     m_running = true;
+    RunEnd end = RunEnd::Closing;
     if (beginRun()) {
-        runPieces(nullptr);
+        end = runPieces(nullptr);
         m_ctx.form.ui->PicCounter->hide();
     }
     m_running = false;
+    if (end != RunEnd::Closing && m_refused.any())
+        m_ctx.messages.show(refusedText(), title::kSystemPrompt, MessageIcon::Warning);
 }
 
 void DataExport::exportFailed(const QString &why)
@@ -166,6 +195,14 @@ void DataExport::exportToExcel()
 {
     if (m_running || m_ctx.link.waiter().stopped())
         return;
+    // Half a download is no table: the pages still to come would be missing
+    // from a workbook that says it was made.
+    if (m_ctx.gate.download() != CommandGate::Download::None) {
+        m_ctx.messages.show(
+            kNotExported + QStringLiteral("正在读取记录，请等读取结束（或按“停止”）后再导出。"),
+            title::kSystemPrompt, MessageIcon::Warning);
+        return;
+    }
     m_running = true;
     struct Done {
         bool &flag;
@@ -203,8 +240,8 @@ void DataExport::exportToExcel()
     std::unique_ptr<SpreadsheetWorkbook> book = excel.open(path, &why);
     if (!book) {
         ui->PicCounter->hide();
-        exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")
-                         .arg(QDir::toNativeSeparators(path), why));
+        exportFailed(
+            QStringLiteral("文件“%1”无法写入（%2）。").arg(QDir::toNativeSeparators(path), why));
         return;
     }
     XlsWriter &sheet = book->worksheet(1);
@@ -239,8 +276,10 @@ void DataExport::exportToExcel()
     const bool saved = book->close(true);
     excel.quit();
     if (saved) {
-        m_ctx.messages.show(kExported + QDir::toNativeSeparators(book->savedPath()),
-                            title::kSystemPrompt, MessageIcon::None);
+        QString told = kExported + QDir::toNativeSeparators(book->savedPath());
+        if (m_refused.any())
+            told += u'\n' + refusedText();
+        m_ctx.messages.show(told, title::kSystemPrompt, MessageIcon::None);
     } else {
         exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")
                          .arg(QDir::toNativeSeparators(path), book->error()));

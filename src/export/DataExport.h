@@ -41,15 +41,23 @@ public:
 
 private:
     enum class RunEnd { Done, BadLimit, SheetFull, Closing };
-
+    // Pieces of the last run that gave no row although they hold a record.
+    struct Refused {
+        int gaps = 0;    // blocks the download could not read
+        int cut = 0;     // records cut by one
+        int badTime = 0; // date and time bytes that are no date and time
+        bool any() const { return gaps > 0 || cut > 0 || badTime > 0; }
+    };
     bool beginRun();
     RunEnd runPieces(XlsWriter *sheet);
+    QString refusedText() const;
     void letEventsIn();
     void appendDone(const QString &text);
     void exportFailed(const QString &why);
 
     AppContext &m_ctx;
     std::unique_ptr<RecordProcessor> m_tables;
+    Refused m_refused;
     bool m_running = false;
 };
 

@@ -1,6 +1,7 @@
 #include "export/RecordProcessor.h"
 
 #include "link/NumberText.h"
+#include "records/RecordText.h"
 
 #include <cmath>
 
@@ -64,13 +65,17 @@ RecordProcessor::RecordProcessor(QString raw, int valuesPerRecord)
     m_values = QList<float>(qsizetype(rows) * m_columns, 0.0f);
 }
 
+int RecordProcessor::gapMarks() const
+{
+    return int(m_raw.count(u"[GAP:"));
+}
+
 QStringView RecordProcessor::piece(int j) const
 {
     if (j < 0 || j > m_lastPiece)
         return {};
     const qsizetype start = m_pieceStarts.at(j);
-    const qsizetype end =
-        j < m_lastPiece ? m_pieceStarts.at(j + 1) - kMarker.size() : m_raw.size();
+    const qsizetype end = j < m_lastPiece ? m_pieceStarts.at(j + 1) - kMarker.size() : m_raw.size();
     return QStringView(m_raw).mid(start, end - start);
 }
 
@@ -105,8 +110,7 @@ QString RecordProcessor::cleanUp(QStringView piece)
 
 QString RecordProcessor::timeTextOf(const QStringList &fields)
 {
-    static const char16_t *const kUnits[kTimeFields] = {u"年", u"月", u"日",
-                                                        u"时", u"分", u"秒"};
+    static const char16_t *const kUnits[kTimeFields] = {u"年", u"月", u"日", u"时", u"分", u"秒"};
     QString text = QStringLiteral("20");
     for (int f = 0; f < kTimeFields; ++f) {
         const QString field = fields.value(f);
@@ -118,17 +122,54 @@ QString RecordProcessor::timeTextOf(const QStringList &fields)
     return text;
 }
 
-std::optional<RecordProcessor::Row> RecordProcessor::take(int j)
+bool RecordProcessor::validTime(const QStringList &fields)
 {
+    static constexpr int kLimits[kTimeFields][2] = {{0, 99}, {1, 12}, {1, 31},
+                                                    {0, 23}, {0, 59}, {0, 59}};
+    if (fields.size() < kTimeFields)
+        return false;
+    for (int f = 0; f < kTimeFields; ++f) {
+        const QString &field = fields.at(f);
+        if (field.isEmpty() || field.size() > 2)
+            return false;
+        int v = 0;
+        for (QChar c : field) {
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (v < kLimits[f][0] || v > kLimits[f][1])
+            return false;
+    }
+    return true;
+}
+
+std::optional<RecordProcessor::Row> RecordProcessor::take(int j, Refusal *refusal)
+{
+    const auto refuse = [refusal](Refusal why) -> std::optional<Row> {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
+    if (refusal)
+        *refusal = Refusal::None;
     if (j < 1 || j > m_lastPiece)
-        return std::nullopt;
+        return refuse(Refusal::NotARecord);
     const QString cleaned = cleanUp(piece(j));
-    if (cleaned.contains(u"0D0A"))
-        return std::nullopt;
     QStringList fields = cleaned.isEmpty() ? QStringList() : cleaned.split(u' ');
+    // A gap mark among the record's own bytes: the bytes after it belong to
+    // another record, and the two must never make one row.
+    for (qsizetype f = 0; f < qMin<qsizetype>(fields.size(), kRecordFields); ++f) {
+        if (records::isGapField(fields.at(f)))
+            return refuse(Refusal::Cut);
+    }
+    if (cleaned.contains(u"0D0A"))
+        return refuse(Refusal::NotARecord);
     const int M = int(fields.size()) - 1;
     if (M <= 7)
-        return std::nullopt;
+        return refuse(Refusal::NotARecord);
+    if (!validTime(fields))
+        return refuse(Refusal::BadTime);
 
     Row row;
     row.timeText = timeTextOf(fields);

@@ -21,8 +21,8 @@ public:
     static constexpr int kMaxValues = 32;
 
     struct Row {
-        QString timeText;     // "2015年07月30日08时44分24秒"
-        QList<float> values;  // value i at index i, as far as the piece could be read
+        QString timeText;    // "2015年07月30日08时44分24秒"
+        QList<float> values; // value i at index i, as far as the piece could be read
     };
 
     // Cuts raw into pieces and clears the work tables. A V below 0 is taken
@@ -33,14 +33,30 @@ public:
     // -1 for an empty raw text, which has no pieces at all.
     int lastPiece() const { return m_lastPiece; }
     int valuesPerRecord() const { return m_valuesPerRecord; }
+    // How many blocks the download could not read (gap marks in the text).
+    int gapMarks() const;
 
     // Piece j (0 = the text before the first marker, never used).
     QStringView piece(int j) const;
 
-    // Reads piece j (1..N) into the work tables. Nothing when the piece is not
-    // taken: fewer than nine fields, or "0D0A" in it (a line break that found
-    // its way into the data).
-    std::optional<Row> take(int j);
+    // Why a piece gives no row.
+    enum class Refusal {
+        None,
+        NotARecord, // fewer than nine fields, or "0D0A" in it (a line break
+                    // that found its way into the data)
+        Cut,        // a block that could not be read cuts the record
+        BadTime,    // its date and time bytes are no date and time
+    };
+    // A stored record after its marker: six time bytes and ten values.
+    static constexpr int kRecordFields = 26;
+
+    // Reads piece j (1..N) into the work tables. Nothing, with the reason,
+    // when the piece is not taken.
+    std::optional<Row> take(int j, Refusal *refusal = nullptr);
+    // Whether the six time fields are a date and time: year 0-99, month
+    // 1-12, day 1-31, hour 0-23, minute and second 0-59, each written with
+    // one or two decimal digits.
+    static bool validTime(const QStringList &fields);
 
     // The work tables as the last take() calls left them.
     QString timeText(int j) const { return m_timeTexts.value(j); }
@@ -65,9 +81,9 @@ private:
     QList<qsizetype> m_pieceStarts; // where piece j begins in m_raw
     int m_lastPiece = -1;
     int m_valuesPerRecord = 0;
-    int m_columns = 1;              // value columns kept per row
-    QStringList m_timeTexts;        // pieces 0..N
-    QList<float> m_values;          // rows 0..N, m_columns each
+    int m_columns = 1;       // value columns kept per row
+    QStringList m_timeTexts; // pieces 0..N
+    QList<float> m_values;   // rows 0..N, m_columns each
 };
 
 } // namespace tq

@@ -35,6 +35,7 @@ void Cycle::discardInput()
 
 void Cycle::send(const QByteArray &frame)
 {
+    m_link->m_lastSentAt = m_link->m_waiter.nowMs();
     m_link->m_line.write(frame);
     m_link->m_commandText += CommandEcho(frame);
     m_link->m_display.setCommandText(m_link->m_commandText);
@@ -47,7 +48,40 @@ void Cycle::wait(qint32 ms)
 
 QByteArray Cycle::take()
 {
-    return m_link->m_line.readAll();
+    const QByteArray received = m_link->m_line.readAll();
+    // The late answer that was looked out for has come, and gone with these
+    // bytes.
+    auto &unanswered = m_link->m_unanswered;
+    if (unanswered && findAnswer(received, unanswered->shape).kind != Answer::Kind::None)
+        unanswered.reset();
+    return received;
+}
+
+Reception Cycle::takeAnswer(const QByteArray &request)
+{
+    RequestCycle &link = *m_link;
+    const auto shape = ReplyShape::ofRead(request);
+    std::optional<ReplyShape> earlier;
+    if (link.m_unanswered && link.m_unanswered->request != request &&
+        link.m_waiter.nowMs() - link.m_unanswered->sentAt <= RequestCycle::kLateAnswerMs)
+        earlier = link.m_unanswered->shape;
+    Reception r;
+    r.received = take();
+    if (!shape)
+        return r;
+    r.answer = findAnswer(r.received, *shape, earlier);
+    switch (r.answer.kind) {
+    case Answer::Kind::Reply:
+    case Answer::Kind::Exception:
+        link.m_unanswered.reset();
+        break;
+    case Answer::Kind::None:
+    case Answer::Kind::Ambiguous:
+        // Its own answer may still be on its way.
+        link.m_unanswered = RequestCycle::Unanswered{request, *shape, link.m_lastSentAt};
+        break;
+    }
+    return r;
 }
 
 void Cycle::showReply(const QByteArray &reply)
@@ -63,8 +97,7 @@ CrcBytes Cycle::crc16(const QByteArray &bytes, int j)
 
 RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display)
     : m_line(line), m_waiter(waiter), m_display(display)
-{
-}
+{}
 
 std::optional<Cycle> RequestCycle::begin(bool clearState)
 {

@@ -2,6 +2,7 @@
 
 #include "link/Crc16.h"
 #include "link/LinkDisplay.h"
+#include "link/ReplyMatch.h"
 #include "link/SerialLine.h"
 #include "link/Waiter.h"
 
@@ -12,6 +13,14 @@
 namespace tq {
 
 class RequestCycle;
+
+// What came after a read request: every byte, and the frame among them that
+// answers the request, if one does.
+struct Reception {
+    QByteArray received;
+    Answer answer;
+    bool answered() const { return answer.kind == Answer::Kind::Reply; }
+};
 
 // One request cycle in progress. While it lives, no other cycle can start:
 // the port, the command text and the last CRC belong to it. A command that
@@ -25,18 +34,22 @@ public:
     Cycle(const Cycle &) = delete;
     ~Cycle();
 
-    // Step 2: the port test.
+    // Whether the port is open: a command on a closed port sends nothing.
     bool portOpen() const;
-    // Steps 3-4: the yellow lamp, and whatever is waiting is discarded.
+    // The yellow lamp, and whatever is waiting is discarded.
     void prepare();
-    // Steps 7-8: sends the frame and appends its echo to the command text
+    // Sends the frame and appends its echo to the command text
     // shown in txtCommand.
     void send(const QByteArray &frame);
-    // Step 9.
+    // The fixed wait for the reply; the window stays live.
     void wait(qint32 ms);
-    // Step 10: every byte waiting.
+    // Every byte waiting.
     QByteArray take();
-    // Step 11: txtState shows the reply echo.
+    // Every byte waiting, and the answer to request among them (see
+    // findAnswer). A read that gets no answer is remembered for a while, so
+    // that its late answer is not taken for the answer to the next one.
+    Reception takeAnswer(const QByteArray &request);
+    // txtState shows the reply echo.
     void showReply(const QByteArray &reply);
     // Drops the waiting input again (between two requests of one command).
     void discardInput();
@@ -69,13 +82,13 @@ class RequestCycle
 public:
     RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display);
 
-    // Starts a cycle (step 1: empties the command text, txtCommand and, when
-    // clearState, txtState). Nothing when another cycle runs or the program
+    // Starts a cycle: empties the command text, txtCommand and, when
+    // clearState, txtState. Nothing when another cycle runs or the program
     // is closing.
     std::optional<Cycle> begin(bool clearState = true);
     bool busy() const { return m_busy; }
 
-    // The standard cycle with a plain 8-byte frame: steps 1-11. Returns the
+    // The whole cycle for a plain 8-byte frame. Returns the
     // reply (possibly empty), or nothing when the cycle was refused or the
     // port is closed.
     std::optional<QByteArray> exchange(const QByteArray &frame, qint32 waitMs);
@@ -108,12 +121,24 @@ private:
     std::optional<quint8> writeAddress(WriteResult *why) const;
     WriteResult runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho);
 
+    // A read that got no answer, and when it went out: its answer may still
+    // arrive inside a later request's wait.
+    struct Unanswered {
+        QByteArray request;
+        ReplyShape shape;
+        qint64 sentAt = 0;
+    };
+    // How long after its request a late answer is still looked out for.
+    static constexpr qint64 kLateAnswerMs = 2000;
+
     SerialLine &m_line;
     Waiter &m_waiter;
     LinkDisplay &m_display;
     QString m_commandText;
     CrcBytes m_lastCrc;
     bool m_busy = false;
+    qint64 m_lastSentAt = 0;
+    std::optional<Unanswered> m_unanswered;
 };
 
 } // namespace tq

@@ -1,5 +1,6 @@
 #include "live/LiveReading.h"
 
+#include "link/CommandGate.h"
 #include "link/Frame.h"
 #include "link/Hex.h"
 #include "link/NumberText.h"
@@ -53,21 +54,19 @@ std::optional<live::Request> LiveReading::request(bool tellOperator)
 
 void LiveReading::readOnce()
 {
-    // A click while a request waits for its reply is dropped: the two
-    // exchanges would share the port.
-    if (m_ctx.link.busy())
-        return;
-    if (const auto r = request(true))
-        ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+    m_ctx.gate.run([this] {
+        if (const auto r = request(true))
+            ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+    });
 }
 
 void LiveReading::startCycle()
 {
     const auto ms = live::parseInterval(m_ctx.form.txtTimerSet0->text());
     if (!ms) {
-        m_ctx.messages.show(badBoxText(QStringLiteral("定时(ms)"),
-                                       QStringLiteral("1到65535之间的整数（毫秒）")),
-                            title::kSystemPrompt, MessageIcon::Warning);
+        m_ctx.messages.show(
+            badBoxText(QStringLiteral("定时(ms)"), QStringLiteral("1到65535之间的整数（毫秒）")),
+            title::kSystemPrompt, MessageIcon::Warning);
         return;
     }
     m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
@@ -83,9 +82,12 @@ void LiveReading::stopCycle()
 
 void LiveReading::tick()
 {
-    // A tick during a waiting request is skipped whole; the next one reads.
-    if (m_ctx.link.busy())
-        return;
+    // A tick while the port is held is skipped whole; the next one reads.
+    m_ctx.gate.runIfFree([this] { tickNow(); });
+}
+
+void LiveReading::tickNow()
+{
     // Text that is no request is skipped quietly: a dialog per tick would
     // bury the operator, and the cycle goes on with the next tick.
     const auto r = request(false);
@@ -121,9 +123,12 @@ void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 
     m_ctx.form.showLamp(Lamp::Green);
     cycle->wait(kHalfWaitMs);
     addToCounter();
-    const QByteArray reply = cycle->take();
-    DoData(reply, d4);
-    cycle->showReply(reply);
+    // Only a frame that answers this request shows values; txtState shows
+    // every byte that came.
+    const Reception reply = cycle->takeAnswer(request);
+    if (reply.answered())
+        DoData(reply.answer.frame, d4);
+    cycle->showReply(reply.received);
 }
 
 void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)

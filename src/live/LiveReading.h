@@ -31,6 +31,7 @@ public:
 private:
     std::optional<live::Request> request(bool tellOperator);
     void addToCounter();
+    void tickNow();
 
     AppContext &m_ctx;
 };

@@ -29,8 +29,9 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     m_messages = services.messages ? services.messages : m_ownMessages.get();
 
     m_link = std::make_unique<RequestCycle>(*m_line, *m_waiter, *this);
+    m_gate = std::make_unique<CommandGate>(*m_waiter);
     m_context = std::make_unique<AppContext>(
-        AppContext{*this, *m_link, *m_line, *m_messages, m_folder, m_state});
+        AppContext{*this, *m_link, *m_gate, *m_line, *m_messages, m_folder, m_state});
     if (services.now)
         m_context->now = services.now;
 
@@ -59,7 +60,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_waiter->stop();
     Timer2.stop();
     Timer3.stop();
-    if (m_waiter->depth() > 0 || m_link->busy()) {
+    if (m_waiter->depth() > 0 || m_link->busy() || m_gate->held()) {
         event->ignore();
         QTimer::singleShot(0, this, &QWidget::close);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CommandGate.h"
 #include "link/RequestCycle.h"
 #include "mainwindow/AppContext.h"
 #include "mainwindow/MainForm.h"
@@ -43,6 +44,7 @@ public:
     AppContext &context() { return *m_context; }
     ProgramState &state() { return m_state; }
     RequestCycle &link() { return *m_link; }
+    CommandGate &gate() { return *m_gate; }
 
     LiveReading &live() { return *m_live; }
     DeviceConfig &device() { return *m_device; }
@@ -64,6 +66,7 @@ private:
     Waiter *m_waiter;
     Messages *m_messages;
     std::unique_ptr<RequestCycle> m_link;
+    std::unique_ptr<CommandGate> m_gate;
     std::unique_ptr<AppContext> m_context;
 
     LiveReading *m_live = nullptr;

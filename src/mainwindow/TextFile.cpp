@@ -30,12 +30,29 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
 bool appendToFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: bytes that did not go out must not wait in a buffer that
+    // closing the file would try to write again.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         setError(error, path, f.errorString());
         return false;
     }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
+    const qint64 before = f.size();
+    // A full disk takes part of the bytes first; writing the rest then says
+    // why it fails.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = f.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != bytes.size()) {
         setError(error, path, f.errorString());
+        // A full disk may have taken part of the bytes: cut them off again,
+        // so that the next append does not join a broken line.
+        f.unsetError();
+        if (f.size() != before)
+            f.resize(before);
         return false;
     }
     return true;

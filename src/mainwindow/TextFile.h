@@ -10,7 +10,8 @@ namespace tq {
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Appends the bytes at the end of the file (created when missing). Only
-// appends: what the file held stays as it was.
+// appends: what the file held stays as it was, and an append that fails
+// leaves nothing of itself behind.
 bool appendToFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The whole file, or nothing when it cannot be read.

@@ -1,5 +1,7 @@
 #include "records/BoxText.h"
 
+#include "records/RecordText.h"
+
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -55,6 +57,22 @@ void trimAndAppend(QPlainTextEdit *box, const QString &text)
 
     insertAtEnd(cursor, text);
     cursor.endEditBlock();
+}
+
+bool fillGapInBox(QPlainTextEdit *box, qint64 address, int bytes, const QString &text)
+{
+    const auto gap = findGap(box->toPlainText(), address, bytes);
+    if (!gap)
+        return false;
+    // Plain-text positions are document positions: a line break is one
+    // character in both.
+    QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(gap->first));
+    cursor.setPosition(int(gap->first + gap->second), QTextCursor::KeepAnchor);
+    cursor.insertText(text.startsWith(QLatin1Char(' ')) ? text.mid(1) : text);
+    cursor.endEditBlock();
+    return true;
 }
 
 } // namespace tq::records

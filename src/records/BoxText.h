@@ -15,5 +15,8 @@ void appendText(QPlainTextEdit *box, const QString &text);
 // Trim(the box's text) followed by text: only the blanks at the very start
 // and end of the box are removed.
 void trimAndAppend(QPlainTextEdit *box, const QString &text);
+// Puts the data text of a block in the place of its gap mark in the box.
+// False, with the box untouched, when the box holds no such mark.
+bool fillGapInBox(QPlainTextEdit *box, qint64 address, int bytes, const QString &text);
 
 } // namespace tq::records

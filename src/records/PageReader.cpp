@@ -16,7 +16,7 @@ PageRead ReadPage(AppContext &ctx, qint64 address, int count)
         return result;
     }
     const qint32 waitMs = count >= 100 ? 5 * count : 300;
-
+    bool heard = false; // some attempt got bytes
     while (result.reads < kReadsPerPage) {
         // txtState keeps the last good reply while a page is read.
         auto cycle = ctx.link.begin(false);
@@ -37,28 +37,28 @@ PageRead ReadPage(AppContext &ctx, qint64 address, int count)
         cycle->send(frame);
         ++result.reads;
         cycle->wait(waitMs);
-        const QByteArray reply = cycle->take();
-        if (crcMatches(reply)) {
-            cycle->crc16(reply, int(reply.size()) - 3);
-            cycle->showReply(reply);
-        }
-
-        const ReplyKind kind = judgeReply(reply);
-        if (kind == ReplyKind::Good) {
+        const Reception reply = cycle->takeAnswer(frame);
+        if (reply.answered()) {
+            cycle->crc16(reply.answer.frame, int(reply.answer.frame.size()) - 3);
+            cycle->showReply(reply.received);
             result.status = PageRead::Status::Good;
-            result.text = ShowModbusDateHex(reply);
+            result.text = ShowModbusDateHex(reply.answer.frame);
             break;
         }
-        // Only a damaged reply is worth another request: silence and a
-        // refusal would come back the same.
-        if (kind != ReplyKind::Damaged || ctx.link.waiter().stopped())
+        // Only bytes that answer nothing are worth another request: a
+        // refusal, or silence from the first request on, would come back the
+        // same.
+        heard = heard || !reply.received.isEmpty();
+        if (reply.answer.kind == Answer::Kind::Exception || !heard || ctx.link.waiter().stopped())
             break;
     }
-
-    // One line per call that sent anything: the page's data text, or ""
-    // when it could not be read.
-    if (result.reads > 0)
-        appendToFile(ctx.folder.file(QStringLiteral("page.txt")), fileItem(result.text));
+    if (result.reads > 0 && result.status != PageRead::Status::Good)
+        result.text = gapText(address, 2 * count);
+    // One line per call that sent anything: the block's data text, or its
+    // gap mark when it could not be read.
+    if (result.reads > 0 && !ctx.append(ctx.folder.file(QStringLiteral("page.txt")),
+                                        fileItem(result.text), &result.fileError))
+        result.fileFailed = true;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "records/RecordDownloads.h"
 
+#include "link/CommandGate.h"
 #include "link/NumberText.h"
 #include "link/RequestCycle.h"
 #include "mainwindow/MainForm.h"
@@ -50,21 +51,34 @@ void RecordDownloads::tell(const QString &text)
     m_ctx.messages.show(text, title::kSystemPrompt, MessageIcon::Warning);
 }
 
+RecordDownloads::Download RecordDownloads::running() const
+{
+    return m_ctx.gate.download();
+}
+
 bool RecordDownloads::mayStart(bool allowDuringRecords)
 {
     if (m_ctx.link.waiter().stopped())
         return false;
-    if (m_running == Download::Pages || (m_running == Download::Records && !allowDuringRecords)) {
+    const Download now = running();
+    if (now == Download::Pages || (now == Download::Records && !allowDuringRecords)) {
         tell(message::downloadRunning());
         return false;
     }
-    // Inside another request's wait every read of this command would be
-    // refused: better not to start at all.
-    if (m_stepRunning || m_ctx.link.busy()) {
-        tell(message::linkBusy());
-        return false;
-    }
     return true;
+}
+
+void RecordDownloads::whenPortFree(bool allowDuringRecords, void (RecordDownloads::*command)())
+{
+    // Told at once when it cannot run at all; otherwise it runs when the
+    // port is free, and looks again then: another download may have started
+    // in the meantime.
+    if (!mayStart(allowDuringRecords))
+        return;
+    m_ctx.gate.run([this, allowDuringRecords, command] {
+        if (mayStart(allowDuringRecords))
+            (this->*command)();
+    });
 }
 
 bool RecordDownloads::lineReady()
@@ -80,12 +94,27 @@ bool RecordDownloads::lineReady()
     return true;
 }
 
+std::optional<qint64> RecordDownloads::recordCount() const
+{
+    return intOf(m_ctx.form.ui->txtRecord->text());
+}
+
 void RecordDownloads::readAllPages()
+{
+    whenPortFree(false, &RecordDownloads::readAllPagesNow);
+}
+
+void RecordDownloads::readPagesByCount()
+{
+    whenPortFree(false, &RecordDownloads::readPagesByCountNow);
+}
+
+void RecordDownloads::readAllPagesNow()
 {
     runPages(true);
 }
 
-void RecordDownloads::readPagesByCount()
+void RecordDownloads::readPagesByCountNow()
 {
     runPages(false);
 }
@@ -93,8 +122,6 @@ void RecordDownloads::readPagesByCount()
 void RecordDownloads::runPages(bool fixedPages)
 {
     Ui::frmMain *ui = m_ctx.form.ui;
-    if (!mayStart(false))
-        return;
     if (!lineReady())
         return;
 
@@ -121,9 +148,10 @@ void RecordDownloads::runPages(bool fixedPages)
         ui->txtRecPages->setText(QString::number(kFixedPages));
     }
 
-    m_running = Download::Pages;
-    m_missed.clear();
+    m_ctx.gate.setDownload(Download::Pages);
+    QList<qint64> missed;
     QString cause;
+    qint64 next = 0; // the first page not asked for
     Waiter &waiter = m_ctx.link.waiter();
     for (qint64 i = 0; i <= last; ++i) {
         ui->lblCountIC->setText(QString::number(i));
@@ -132,28 +160,45 @@ void RecordDownloads::runPages(bool fixedPages)
         const PageRead page = ReadPage(m_ctx, i * kPageBytes, kPageRegisters);
         if (waiter.stopped())
             break;
-        if (page.status == PageRead::Status::PortClosed) {
+        if (page.reads == 0) {
             cause = message::portLost();
             break;
         }
-        if (page.status != PageRead::Status::Good)
-            m_missed.append(i + 1);
+        next = i + 1;
+        // A page that could not be read keeps its place as a gap mark, so
+        // the bytes on either side of it never make one record.
+        if (!page.good())
+            missed.append(i + 1);
         appendText(ui->txtReceive, page.text);
+        if (page.fileFailed) {
+            cause = message::pageFileFailed(page.fileError);
+            break;
+        }
+        // Commands clicked meanwhile run between two pages.
+        m_ctx.gate.letWaitingRun();
+        if (waiter.stopped())
+            break;
         m_ctx.link.DelayMs(kPagePauseMs);
         if (waiter.stopped())
             break;
     }
-    m_running = Download::None;
+    m_ctx.gate.setDownload(Download::None);
     if (waiter.stopped())
         return; // the window is closing: nothing more to show
-
     ui->PicCounter->hide();
+
     QStringList report;
     if (!cause.isEmpty())
         report.append(cause);
-    if (!m_missed.isEmpty())
-        report.append(message::pagesMissed(m_missed));
-    m_missed.clear();
+    const qint64 records = recordCount().value_or(0);
+    if (!missed.isEmpty())
+        report.append(message::pagesMissed(missed, recordsOnPages(missed, records)));
+    if (next <= last) {
+        QList<qint64> unread;
+        for (qint64 p = next + 1; p <= last + 1; ++p)
+            unread.append(p);
+        report.append(message::pagesNotAskedFor(unread, recordsOnPages(unread, records)));
+    }
     if (!report.isEmpty())
         tell(report.join(QLatin1Char('\n')));
 }
@@ -175,11 +220,24 @@ RecordDownloads::StepBound RecordDownloads::checkBound()
     return {StepBound::Go, *number, {}};
 }
 
+void RecordDownloads::placeBlock(qint64 address, int bytes, const PageRead &read)
+{
+    QPlainTextEdit *box = m_ctx.form.ui->txtReceive;
+    // A block read again after a gap takes the gap's place; a block that
+    // still cannot be read leaves its mark where it is.
+    if (fillGapInBox(box, address, bytes, read.good() ? read.text : gapText(address, bytes)))
+        return;
+    trimAndAppend(box, read.text);
+}
+
 void RecordDownloads::readOnePage()
 {
+    whenPortFree(false, &RecordDownloads::readOnePageNow);
+}
+
+void RecordDownloads::readOnePageNow()
+{
     Ui::frmMain *ui = m_ctx.form.ui;
-    if (!mayStart(false))
-        return;
     ui->SSTab2->lower(); // PicCounter lies over it
 
     // The bound is the record count, not the page count.
@@ -199,43 +257,51 @@ void RecordDownloads::readOnePage()
     if (!address || *address < 0 || *address > kLastByteAddress)
         return tell(message::pageOutOfRange(numberText.trimmed(), plainDecimal(start)));
 
-    m_stepRunning = true;
     const PageRead read = ReadPage(m_ctx, *address, kPageRegisters);
-    m_stepRunning = false;
     if (m_ctx.link.waiter().stopped())
         return;
     if (read.reads == 0)
-        return tell(message::linkBusy());
+        return tell(read.status == PageRead::Status::Busy ? message::linkBusy()
+                                                          : message::portClosed());
 
     ui->lblSearchAdd->setText(plainDecimal(start));
     ui->lblCountIC->setText(numberText);
     m_ctx.form.setStateText(read.text);
-    trimAndAppend(ui->txtReceive, read.text);
+    placeBlock(*address, 2 * kPageRegisters, read);
     ui->txtRecCount->setText(plainDecimal(number + 1));
-    if (read.status != PageRead::Status::Good)
-        tell(message::pageNotRead(numberText.trimmed()));
+    QStringList report;
+    if (!read.good())
+        report.append(message::pageNotRead(numberText.trimmed()));
+    if (read.fileFailed)
+        report.append(message::pageFileFailed(read.fileError));
+    if (!report.isEmpty())
+        tell(report.join(QLatin1Char('\n')));
 }
 
 void RecordDownloads::readOneRecord()
 {
     // A single record may be read while the timed download runs.
-    if (mayStart(true))
-        recordStep(Origin::Click);
+    whenPortFree(true, &RecordDownloads::readOneRecordNow);
+}
+
+void RecordDownloads::readOneRecordNow()
+{
+    recordStep(Origin::Click);
 }
 
 void RecordDownloads::timerTick()
 {
-    // A tick while a step (or any other request) still waits is skipped.
-    if (m_stepRunning || m_ctx.link.busy() || m_running == Download::Pages ||
-        m_ctx.link.waiter().stopped())
+    // A tick while the port is held is skipped, as during a page loop.
+    if (running() == Download::Pages)
         return;
-    recordStep(Origin::Timer);
+    m_ctx.gate.runIfFree([this] { recordStep(Origin::Timer); });
 }
 
 void RecordDownloads::recordStep(Origin origin)
 {
     Ui::frmMain *ui = m_ctx.form.ui;
     const bool timed = origin == Origin::Timer;
+    const bool downloading = running() == Download::Records;
     // A step of the timed download that cannot go on ends the download.
     const auto fail = [&](const QString &why) {
         if (timed)
@@ -249,14 +315,14 @@ void RecordDownloads::recordStep(Origin origin)
         return fail(bound.why);
     if (bound.kind == StepBound::Past) {
         // The normal end of a timed download: the number passed the count.
-        if (m_running == Download::Records)
+        if (downloading)
             endRecordDownload(QString());
         return;
     }
     const QString numberText = ui->txtRecCount->text();
     const qint64 recordNumber = bound.number;
     if (!m_ctx.line.isOpen())
-        return fail(m_running == Download::Records ? message::portLost() : message::portClosed());
+        return fail(downloading ? message::portLost() : message::portClosed());
     if (!m_ctx.link.stationId())
         return fail(message::badStation());
     const double start = (double(recordNumber) - 1) * kRecordBytes;
@@ -269,45 +335,51 @@ void RecordDownloads::recordStep(Origin origin)
     m_stepRunning = false;
     if (m_ctx.link.waiter().stopped())
         return;
-    if (read.reads == 0) {
-        if (!timed)
-            tell(message::linkBusy());
-        return;
-    }
+    if (read.reads == 0)
+        return fail(downloading ? message::portLost() : message::portClosed());
 
     ui->lblSearchAdd->setText(plainDecimal(start));
     appendText(ui->txtHaveDone, DoneData(read.text) + QLatin1Char('\n'));
-    QString error;
+    QString dataError;
     // data.txt gets the whole display after every step.
-    if (!appendToFile(m_ctx.folder.file(QStringLiteral("data.txt")),
-                      fileItem(ui->txtHaveDone->toPlainText()), &error)) {
-        if (timed && m_running == Download::Records) {
-            if (m_dataFileError.isEmpty())
-                m_dataFileError = error;
-        } else {
-            tell(message::dataFileFailed(error));
-        }
-    }
+    const bool dataSaved = m_ctx.append(m_ctx.folder.file(QStringLiteral("data.txt")),
+                                        fileItem(ui->txtHaveDone->toPlainText()), &dataError);
     ui->lblCountIC->setText(numberText);
     m_ctx.form.setStateText(read.text);
-    trimAndAppend(ui->txtReceive, read.text);
+    placeBlock(qint64(start), 2 * kRecordRegisters, read);
     ui->txtRecCount->setText(plainDecimal(number + 1));
 
-    if (read.status != PageRead::Status::Good) {
-        if (timed && m_running == Download::Records)
+    QStringList trouble;
+    if (read.fileFailed)
+        trouble.append(message::pageFileFailed(read.fileError));
+    if (!dataSaved)
+        trouble.append(message::dataFileFailed(dataError));
+    if (!read.good()) {
+        if (timed && downloading)
             m_missed.append(recordNumber);
         else if (!timed)
-            tell(message::recordNotRead(numberText.trimmed()));
+            trouble.prepend(message::recordNotRead(numberText.trimmed()));
     }
+    // A file that cannot take its line ends the download: what is read from
+    // now on could not be kept.
+    if (downloading && (read.fileFailed || !dataSaved)) {
+        trouble.append(message::recordDownloadCut());
+        return endRecordDownload(trouble.join(QLatin1Char('\n')));
+    }
+    if (!timed && !trouble.isEmpty())
+        tell(trouble.join(QLatin1Char('\n')));
     if (m_endAfterStep)
         endRecordDownload(QString());
 }
 
 void RecordDownloads::startRecordDownload()
 {
+    whenPortFree(false, &RecordDownloads::startRecordDownloadNow);
+}
+
+void RecordDownloads::startRecordDownloadNow()
+{
     Ui::frmMain *ui = m_ctx.form.ui;
-    if (!mayStart(false))
-        return;
     if (!lineReady())
         return;
     if (!intOf(ui->txtRecord->text()))
@@ -319,9 +391,8 @@ void RecordDownloads::startRecordDownload()
     ui->txtReceive->clear();
     ui->txtHaveDone->clear();
     ui->PicCounter->show();
-    m_running = Download::Records;
+    m_ctx.gate.setDownload(Download::Records);
     m_missed.clear();
-    m_dataFileError.clear();
     m_endAfterStep = false;
     // The first step follows one interval later; txtRecCount is not reset.
     m_ctx.form.Timer3.start(kRecordTimerMs);
@@ -332,7 +403,7 @@ void RecordDownloads::stop()
     m_ctx.state.continueFlag = false;
     m_ctx.form.ui->PicCounter->hide();
     m_ctx.form.Timer3.stop();
-    if (m_running == Download::Records) {
+    if (running() == Download::Records) {
         if (m_stepRunning)
             m_endAfterStep = true; // the step that waits ends the download
         else
@@ -347,15 +418,10 @@ void RecordDownloads::endRecordDownload(const QString &cause)
     QStringList report;
     if (!cause.isEmpty())
         report.append(cause);
-    if (m_running == Download::Records) {
-        if (!m_missed.isEmpty())
-            report.append(message::recordsMissed(m_missed));
-        if (!m_dataFileError.isEmpty())
-            report.append(message::dataFileFailed(m_dataFileError));
-    }
-    m_running = Download::None;
+    if (running() == Download::Records && !m_missed.isEmpty())
+        report.append(message::recordsMissed(m_missed));
+    m_ctx.gate.setDownload(Download::None);
     m_missed.clear();
-    m_dataFileError.clear();
     m_endAfterStep = false;
     if (!report.isEmpty())
         tell(report.join(QLatin1Char('\n')));

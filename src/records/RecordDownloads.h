@@ -1,6 +1,8 @@
 #pragma once
 
+#include "link/CommandGate.h"
 #include "mainwindow/AppContext.h"
+#include "records/PageReader.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +21,9 @@ class RecordDownloads : public QObject
 public:
     RecordDownloads(AppContext &ctx, QObject *parent = nullptr);
 
+    // The commands run when the port is free: a click while another command
+    // waits for its reply runs after it. A download cannot start while
+    // another runs; the operator is told so at once.
     void readAllPages();        // "读取所有记录" (cmdReadAllpage): a fixed 327 pages
     void readPagesByCount();    // "按页读取所有记录" (CmdReadByPage): txtRecPages pages
     void readOnePage();         // "单页" (Command2)
@@ -27,8 +32,8 @@ public:
     void stop();                // "停止" (cmdStopGet)
     void timerTick();           // Timer3
 
-    enum class Download { None, Pages, Records };
-    Download running() const { return m_running; }
+    using Download = CommandGate::Download;
+    Download running() const;
     RecordStore &store() { return *m_store; }
 
     static constexpr int kFixedRecords = 1638;
@@ -54,20 +59,27 @@ private:
     // The port is open and the station address usable; else the operator
     // is told which is not.
     bool lineReady();
+    std::optional<qint64> recordCount() const;
 
+    void whenPortFree(bool allowDuringRecords, void (RecordDownloads::*command)());
+    void readAllPagesNow();
+    void readPagesByCountNow();
+    void readOnePageNow();
+    void readOneRecordNow();
+    void startRecordDownloadNow();
     void runPages(bool fixedPages);
     void recordStep(Origin origin);
+    // The text of a single page or record read into txtReceive.
+    void placeBlock(qint64 address, int bytes, const records::PageRead &read);
     bool mayStart(bool allowDuringRecords);
     void tell(const QString &text);
     void endRecordDownload(const QString &cause);
 
     AppContext &m_ctx;
     RecordStore *m_store;
-    Download m_running = Download::None;
-    bool m_stepRunning = false;
-    bool m_endAfterStep = false;
-    QList<qint64> m_missed;  // pages or records (from 1) of the running download not read
-    QString m_dataFileError; // why data.txt could not be written, once per download
+    bool m_stepRunning = false;  // a step of the timed download waits for its reply
+    bool m_endAfterStep = false; // "停止" came during that wait
+    QList<qint64> m_missed;      // records (from 1) of the timed download not read
 };
 
 } // namespace tq

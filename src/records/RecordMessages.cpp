@@ -38,12 +38,14 @@ QString badWriteStation()
 
 QString badRecordCount()
 {
-    return badBoxText(QStringLiteral("条数"), QStringLiteral("记录条数（数字），可先按“读记录信息”"));
+    return badBoxText(QStringLiteral("条数"),
+                      QStringLiteral("记录条数（数字），可先按“读记录信息”"));
 }
 
 QString badRecordNumber()
 {
-    return badBoxText(QStringLiteral("正在读取第…页"), QStringLiteral("要读取的页号或记录号（数字）"));
+    return badBoxText(QStringLiteral("正在读取第…页"),
+                      QStringLiteral("要读取的页号或记录号（数字）"));
 }
 
 QString badPageCount()
@@ -65,16 +67,44 @@ QString recordOutOfRange(const QString &record, const QString &address)
 
 QString tooManyPages(const QString &pages)
 {
-    return QStringLiteral("页数 %1 超出记录存储器的范围：最多 328 页（起始地址 0～65535），没有读取。")
+    return QStringLiteral(
+               "页数 %1 超出记录存储器的范围：最多 328 页（起始地址 0～65535），没有读取。")
         .arg(pages);
 }
 
-QString pagesMissed(const QList<qint64> &pages)
+namespace {
+QString recordsNamed(const QList<qint64> &records)
 {
-    return QStringLiteral("读取结束，但有 %1 页没有读到（无应答或数据损坏），页号从 1 数起：第 %2 页。"
-                          "可在“正在读取第…页”中填入页号，按“单页”补读。")
-        .arg(pages.size())
-        .arg(numberRanges(pages));
+    if (records.isEmpty())
+        return {};
+    return QStringLiteral("这些页上的记录（第 %1 条）不完整，处理数据和导出时会被略去，"
+                          "不会与别的记录拼接。")
+        .arg(numberRanges(records));
+}
+} // namespace
+
+QString pagesMissed(const QList<qint64> &pages, const QList<qint64> &records)
+{
+    return QStringLiteral(
+               "读取结束，但有 %1 页没有读到（无应答或数据损坏），页号从 1 数起：第 %2 页。"
+               "它们在数据源中以 [GAP:地址+字节数] 标出。")
+               .arg(pages.size())
+               .arg(numberRanges(pages)) +
+           recordsNamed(records) +
+           QStringLiteral("可在“正在读取第…页”中填入页号，按“单页”补读，补读的页会放回原处。");
+}
+
+QString pagesNotAskedFor(const QList<qint64> &pages, const QList<qint64> &records)
+{
+    return QStringLiteral("读取已中止，第 %1 页没有读取。").arg(numberRanges(pages)) +
+           (records.isEmpty() ? QString()
+                              : QStringLiteral("这些页上的记录（第 %1 条）没有读取。")
+                                    .arg(numberRanges(records)));
+}
+
+QString pageFileFailed(const QString &reason)
+{
+    return QStringLiteral("无法写入 page.txt：%1。读取已中止。").arg(reason);
 }
 
 QString recordsMissed(const QList<qint64> &records)
@@ -86,7 +116,9 @@ QString recordsMissed(const QList<qint64> &records)
 
 QString pageNotRead(const QString &page)
 {
-    return QStringLiteral("第 %1 页没有读到（无应答或数据损坏）。").arg(page);
+    return QStringLiteral("第 %1 页没有读到（无应答或数据损坏）。它在数据源中以 [GAP:地址+字节数] "
+                          "标出，可再按“单页”补读。")
+        .arg(page);
 }
 
 QString recordNotRead(const QString &record)
@@ -96,7 +128,12 @@ QString recordNotRead(const QString &record)
 
 QString dataFileFailed(const QString &reason)
 {
-    return QStringLiteral("无法写入 data.txt：%1").arg(reason);
+    return QStringLiteral("无法写入 data.txt：%1。").arg(reason);
+}
+
+QString recordDownloadCut()
+{
+    return QStringLiteral("按条读取已中止。");
 }
 
 } // namespace tq::records::message

@@ -23,10 +23,15 @@ QString tooManyPages(const QString &pages);
 
 // The end of a download that could not read everything (numbers from 1,
 // as "单页" and "单条" count them).
-QString pagesMissed(const QList<qint64> &pages);
+// records: the records with a byte on those pages.
+QString pagesMissed(const QList<qint64> &pages, const QList<qint64> &records);
+// Pages a page loop did not get to, when it was stopped or cut short.
+QString pagesNotAskedFor(const QList<qint64> &pages, const QList<qint64> &records);
+QString pageFileFailed(const QString &reason);
 QString recordsMissed(const QList<qint64> &records);
 QString pageNotRead(const QString &page);
 QString recordNotRead(const QString &record);
 QString dataFileFailed(const QString &reason);
+QString recordDownloadCut();
 
 } // namespace tq::records::message

@@ -1,5 +1,6 @@
 #include "records/RecordStore.h"
 
+#include "link/CommandGate.h"
 #include "link/Frame.h"
 #include "link/RequestCycle.h"
 #include "mainwindow/MainForm.h"
@@ -11,11 +12,12 @@
 namespace tq {
 
 namespace {
-// Register k of a read reply as high * 256 + low; nothing when the reply
-// does not reach it. The reply is not otherwise examined.
-std::optional<int> replyRegister(const QByteArray &reply, int k)
+// Register k of the answer as high * 256 + low; nothing when no frame
+// answered the request.
+std::optional<int> answerRegister(const Reception &r, int k)
 {
-    if (reply.size() < 5 + 2 * k)
+    const QByteArray &reply = r.answer.frame;
+    if (!r.answered() || reply.size() < 5 + 2 * k)
         return std::nullopt;
     return quint8(reply[3 + 2 * k]) * 256 + quint8(reply[4 + 2 * k]);
 }
@@ -31,10 +33,10 @@ RecordStore::RecordStore(AppContext &ctx, QObject *parent) : QObject(parent), m_
     connect(ui->Command1, &QAbstractButton::clicked, this, &RecordStore::manualRecord);
 }
 
-void RecordStore::showPointer(const QByteArray &reply)
+void RecordStore::showPointer(const Reception &reply)
 {
     Ui::frmMain *ui = m_ctx.form.ui;
-    if (const auto pointer = replyRegister(reply, 0)) {
+    if (const auto pointer = answerRegister(reply, 0)) {
         ui->txtRecPoint->setText(QString::number(*pointer));
         if (const auto pages = records::pagesFromPointer(ui->txtRecPoint->text()))
             ui->txtRecPages->setText(QString::number(*pages));
@@ -42,6 +44,11 @@ void RecordStore::showPointer(const QByteArray &reply)
 }
 
 void RecordStore::readInformation()
+{
+    m_ctx.gate.run([this] { readInformationNow(); });
+}
+
+void RecordStore::readInformationNow()
 {
     Ui::frmMain *ui = m_ctx.form.ui;
     auto cycle = m_ctx.link.begin();
@@ -53,48 +60,57 @@ void RecordStore::readInformation()
     const quint8 device = m_ctx.link.stationId().value_or(0);
 
     cycle->prepare();
-    cycle->send(frame::read(device, 0x03, kCountRegister, 1));
+    const QByteArray countRequest = frame::read(device, 0x03, kCountRegister, 1);
+    cycle->send(countRequest);
     cycle->wait(kCountWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
-    const QByteArray countReply = cycle->take();
-    cycle->showReply(countReply);
+    const Reception count = cycle->takeAnswer(countRequest);
+    cycle->showReply(count.received);
     // The count is a signed 16-bit number: a high byte of 0x80 or more does
     // not give one, and the box stays empty.
-    if (const auto count = replyRegister(countReply, 0); count && *count < 0x8000)
-        ui->txtRecord->setText(QString::number(*count));
+    if (const auto n = answerRegister(count, 0); n && *n < 0x8000)
+        ui->txtRecord->setText(QString::number(*n));
 
     // The same cycle goes on, so txtCommand shows both requests.
     cycle->discardInput();
-    cycle->send(frame::read(device, 0x03, kPointerRegister, 2));
+    const QByteArray pointerRequest = frame::read(device, 0x03, kPointerRegister, 2);
+    cycle->send(pointerRequest);
     cycle->wait(kPointerWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
-    const QByteArray pointerReply = cycle->take();
-    cycle->showReply(pointerReply);
-    if (!replyRegister(pointerReply, 0)) {
+    const Reception pointer = cycle->takeAnswer(pointerRequest);
+    cycle->showReply(pointer.received);
+    if (!answerRegister(pointer, 0)) {
         // A pointer and page count left over from an earlier read would send
         // the next page download to the wrong pages.
         ui->txtRecPoint->clear();
         ui->txtRecPages->clear();
         return;
     }
-    showPointer(pointerReply);
+    showPointer(pointer);
 }
 
 void RecordStore::readPointer()
+{
+    m_ctx.gate.run([this] { readPointerNow(); });
+}
+
+void RecordStore::readPointerNow()
 {
     auto cycle = m_ctx.link.begin();
     if (!cycle || !cycle->portOpen())
         return;
     m_ctx.form.ui->txtRecPoint->clear();
     cycle->prepare();
-    cycle->send(frame::read(m_ctx.link.stationId().value_or(0), 0x03, kPointerRegister, 2));
+    const QByteArray request =
+        frame::read(m_ctx.link.stationId().value_or(0), 0x03, kPointerRegister, 2);
+    cycle->send(request);
     cycle->wait(kPointerAloneWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
-    const QByteArray reply = cycle->take();
-    cycle->showReply(reply);
+    const Reception reply = cycle->takeAnswer(request);
+    cycle->showReply(reply.received);
     showPointer(reply);
 }
 
@@ -117,6 +133,11 @@ bool RecordStore::writeRefused(WriteResult result)
 
 void RecordStore::clearCount()
 {
+    m_ctx.gate.run([this] { clearCountNow(); });
+}
+
+void RecordStore::clearCountNow()
+{
     WriteResult result = WriteResult::Sent;
     const QString echo = m_ctx.link.ModbusSetRegs(kCountRegister, QByteArray(2, '\0'), &result);
     if (writeRefused(result))
@@ -130,6 +151,11 @@ void RecordStore::clearCount()
 
 void RecordStore::clearPointer()
 {
+    m_ctx.gate.run([this] { clearPointerNow(); });
+}
+
+void RecordStore::clearPointerNow()
+{
     WriteResult result = WriteResult::Sent;
     const QString echo = m_ctx.link.ModbusSetRegs(kPointerRegister, QByteArray(4, '\0'), &result);
     if (!writeRefused(result))
@@ -137,6 +163,11 @@ void RecordStore::clearPointer()
 }
 
 void RecordStore::manualRecord()
+{
+    m_ctx.gate.run([this] { manualRecordNow(); });
+}
+
+void RecordStore::manualRecordNow()
 {
     writeRefused(m_ctx.link.ModbusSetCoil(0x00, 0x00, 1));
 }

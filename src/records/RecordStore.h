@@ -7,6 +7,7 @@
 namespace tq {
 
 enum class WriteResult;
+struct Reception;
 
 // The frame "有效记录总数（及指针）": reads the record count and pointer, and
 // clears them or makes the logger take a record now.
@@ -25,11 +26,16 @@ public:
     static constexpr quint16 kCountRegister = 0x0026;
     static constexpr quint16 kPointerRegister = 0x0027;
     static constexpr int kCountWaitMs = 200;
-    static constexpr int kPointerWaitMs = 400;        // after the count, in "读记录信息"
-    static constexpr int kPointerAloneWaitMs = 300;   // "读指针"
+    static constexpr int kPointerWaitMs = 400;      // after the count, in "读记录信息"
+    static constexpr int kPointerAloneWaitMs = 300; // "读指针"
 
 private:
-    void showPointer(const QByteArray &reply);
+    void readInformationNow();
+    void readPointerNow();
+    void clearCountNow();
+    void clearPointerNow();
+    void manualRecordNow();
+    void showPointer(const Reception &reply);
     bool writeRefused(WriteResult result);
 
     AppContext &m_ctx;

@@ -3,6 +3,7 @@
 #include "link/Crc16.h"
 #include "link/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tq::records {
@@ -43,9 +44,9 @@ QString DoneData(const QString &RecData)
     if (H < 13 || piece[1] != QLatin1String("5B") || piece[2] != QLatin1String("5D"))
         return {};
 
-    QString line = piece[3] + QStringLiteral("年") + piece[4] + QStringLiteral("月") + piece[5]
-                   + QStringLiteral("日") + piece[6] + QStringLiteral("时") + piece[7]
-                   + QStringLiteral("分") + piece[8] + QStringLiteral("秒：");
+    QString line = piece[3] + QStringLiteral("年") + piece[4] + QStringLiteral("月") + piece[5] +
+                   QStringLiteral("日") + piece[6] + QStringLiteral("时") + piece[7] +
+                   QStringLiteral("分") + piece[8] + QStringLiteral("秒：");
     for (qsizetype i = 9; i <= 39; i += 2) {
         if (i > H)
             break;
@@ -63,6 +64,63 @@ QString DoneData(const QString &RecData)
                     .arg(v % 100, 2, 10, QLatin1Char('0'));
     }
     return line;
+}
+
+QString gapText(qint64 address, int bytes)
+{
+    return QStringLiteral(" [GAP:%1+%2]").arg(address).arg(bytes);
+}
+
+bool isGapField(QStringView field)
+{
+    return field.startsWith(u"[GAP:");
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> findGap(QStringView dataText, qint64 address,
+                                                       int bytes)
+{
+    const QString mark = gapText(address, bytes).mid(1);
+    for (qsizetype at = dataText.indexOf(mark); at >= 0; at = dataText.indexOf(mark, at + 1)) {
+        const qsizetype end = at + mark.size();
+        const bool alone = (at == 0 || dataText.at(at - 1) == u' ') &&
+                           (end == dataText.size() || dataText.at(end) == u' ');
+        if (alone)
+            return std::pair{at, mark.size()};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> fillGap(const QString &dataText, qint64 address, int bytes,
+                               const QString &blockText)
+{
+    const auto gap = findGap(dataText, address, bytes);
+    if (!gap)
+        return std::nullopt;
+    // The mark's blank stays, so the block's own leading blank goes.
+    QString filled = dataText;
+    filled.replace(gap->first, gap->second,
+                   blockText.startsWith(u' ') ? blockText.mid(1) : blockText);
+    return filled;
+}
+
+QList<qint64> recordsOnPages(const QList<qint64> &pages, qint64 recordCount)
+{
+    QList<qint64> out;
+    for (qint64 page : pages) {
+        if (page < 1)
+            continue;
+        const qint64 first = (page - 1) * kPageBytes / kRecordBytes + 1;
+        qint64 last = (page * kPageBytes - 1) / kRecordBytes + 1;
+        if (recordCount > 0)
+            last = qMin(last, recordCount);
+        for (qint64 r = first; r <= last; ++r) {
+            if (out.isEmpty() || out.last() < r)
+                out.append(r);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 ReplyKind judgeReply(const QByteArray &reply)

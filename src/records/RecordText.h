@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 // The texts of the record store: page counts, the decoded record line, the
@@ -10,9 +11,9 @@
 // Nothing here touches a widget or the port.
 namespace tq::records {
 
-constexpr int kPageBytes = 200;     // one page = 100 registers
+constexpr int kPageBytes = 200; // one page = 100 registers
 constexpr int kPageRegisters = 100;
-constexpr int kRecordBytes = 28;    // one stored record = 14 registers
+constexpr int kRecordBytes = 28; // one stored record = 14 registers
 constexpr int kRecordRegisters = 14;
 constexpr qint64 kLastByteAddress = 65535; // the request has 16 address bits
 
@@ -24,6 +25,27 @@ std::optional<qint64> pagesFromPointer(const QString &pointerText);
 // fields with their unit words, then every value / 100 as "#00.00" and two
 // blanks. The empty text when the record cannot be decoded.
 QString DoneData(const QString &RecData);
+
+// The mark that stands in the data text for a block of the record memory
+// that could not be read: " [GAP:200+200]" for the 200 bytes from address
+// 200. It keeps the block's place, so that the bytes on either side are never
+// taken for one record, and it names the block, so that a later read of the
+// same block can take its place. Like a data text it starts with a blank.
+QString gapText(qint64 address, int bytes);
+// Whether a field of a data text (a blank-separated part) is a gap mark.
+bool isGapField(QStringView field);
+// Where the gap mark of the block stands in a data text (at its "[", a
+// trimmed text may start with it), and its length; nothing when it is absent.
+std::optional<std::pair<qsizetype, qsizetype>> findGap(QStringView dataText, qint64 address,
+                                                       int bytes);
+// The data text with that gap mark replaced by the block's data text;
+// nothing when it holds no such mark.
+std::optional<QString> fillGap(const QString &dataText, qint64 address, int bytes,
+                               const QString &blockText);
+// Pages counted from 1 as the records (counted from 1, 28 bytes each from
+// address 0) that have a byte on them, up to the record count when it is
+// above 0.
+QList<qint64> recordsOnPages(const QList<qint64> &pages, qint64 recordCount);
 
 // What a function-4 reply of the record memory is worth.
 enum class ReplyKind {

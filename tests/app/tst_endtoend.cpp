@@ -32,6 +32,33 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The data rows of a workbook (row 3 on), each as its cells from column 1,
+// keyed by the time cell.
+QMap<QString, QStringList> dataRows(const XlsContent &book)
+{
+    QMap<QString, QStringList> rows;
+    for (auto it = book.cells.begin(); it != book.cells.end(); ++it) {
+        const auto [row, column] = it.key();
+        if (row < 3 || column != 1)
+            continue;
+        QStringList cells;
+        for (int c = 1; book.cells.contains({row, c}); ++c)
+            cells.append(book.cells.value({row, c}));
+        rows.insert(it.value(), cells);
+    }
+    return rows;
+}
+
+// The workbook the last message names.
+XlsContent exported(const RecordedMessages &messages)
+{
+    const QString prefix = QStringLiteral("EXCEL数据表已成功生成，文件所在位置为");
+    const QString text = messages.lastText();
+    if (!text.startsWith(prefix))
+        return {};
+    return readXls(QDir::fromNativeSeparators(text.mid(prefix.size()).section(u'\n', 0, 0)));
+}
+
 } // namespace
 
 class TstEndToEnd : public QObject
@@ -40,6 +67,7 @@ class TstEndToEnd : public QObject
 private slots:
     void init();
     void liveThenDownloadThenExport();
+    void lostPageThenReadAgain();
 
 private:
     std::unique_ptr<SimProcess> m_sim;
@@ -51,6 +79,9 @@ void TstEndToEnd::init()
 {
     if (SimProcess::program().isEmpty())
         QSKIP("TQ_SIM names no simulator");
+    m_window.reset();
+    m_sim.reset();
+    m_messages.shown.clear();
 }
 
 void TstEndToEnd::liveThenDownloadThenExport()
@@ -139,6 +170,81 @@ void TstEndToEnd::liveThenDownloadThenExport()
             QCOMPARE(book.cells.value({j + 2, i + 2}).toDouble(), fields[i].toDouble());
     }
     QCOMPARE(book.cells.value({kRecords + 3, 1}), QString());
+}
+
+// A page is lost on the line (the simulator drops one page request). The
+// records it cuts are named, and are in no row of the workbook; no row holds
+// a record the simulator does not hold. Read again with "单页", the page
+// takes its place, and processing and the workbook are those of a download
+// that lost nothing.
+void TstEndToEnd::lostPageThenReadAgain()
+{
+    m_sim = std::make_unique<SimProcess>(QStringList{
+        "--records", "20", "--interval", "0", "--seed", "5", "--clock", "2015-07-30 08:44:24",
+        "--fault", "silent", "--fault-function", "4", "--fault-every", "2", "--fault-limit", "1"});
+    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+    const QDir folder(m_sim->folder());
+    QVERIFY(writeFile(folder.filePath("comm.set"), "1,9600\r\n"));
+    QVERIFY(writeFile(folder.filePath("ModSet.set"), "1,2,9,1\r\n"));
+    QVERIFY(writeFile(folder.filePath("login.set"), QByteArray()));
+    MainWindowServices services;
+    services.folder = m_sim->folder();
+    services.messages = &m_messages;
+    services.now = [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 5, 30)); };
+    m_window = std::make_unique<MainWindow>(services);
+    QString cause;
+    QVERIFY2(m_window->load(&cause), qPrintable(cause));
+    Ui::frmMain *ui = m_window->ui;
+
+    ui->cmdPoint->click();
+    QCOMPARE(ui->txtRecPages->text(), QStringLiteral("3"));
+    ui->CmdReadByPage->click();
+    QCOMPARE(m_messages.shown.size(), 1);
+    QVERIFY2(m_messages.lastText().contains(QStringLiteral("第 2 页")) &&
+                 m_messages.lastText().contains(QStringLiteral("第 8～15 条")),
+             qPrintable(m_messages.lastText()));
+    const QString gapped = ui->txtReceive->toPlainText();
+    QVERIFY(gapped.contains(QStringLiteral(" [GAP:200+200] ")));
+    ui->cmdDoWithData->click();
+    QVERIFY2(m_messages.lastText().contains(QStringLiteral("1 处没有读到")),
+             qPrintable(m_messages.lastText()));
+    const XlsContent cut = exported(m_messages);
+    QVERIFY2(cut.ok, qPrintable(cut.error));
+
+    ui->txtRecCount->setText(QStringLiteral("2"));
+    ui->Command2->click(); // 单页
+    QCOMPARE(m_messages.shown.size(), 2);
+    const QString mended = ui->txtReceive->toPlainText();
+    ui->cmdDoWithData->click();
+    const QString mendedLines = ui->txtHaveDone->toPlainText();
+    const XlsContent whole = exported(m_messages);
+    QVERIFY2(whole.ok, qPrintable(whole.error));
+
+    // What the simulator holds: the same pages once more, now that the line
+    // loses nothing.
+    ui->CmdReadByPage->click();
+    QCOMPARE(m_messages.shown.size(), 3);
+    const QString memory = ui->txtReceive->toPlainText();
+    QCOMPARE(memory.size(), 3 * 600);
+    QCOMPARE(mended, memory);
+    ui->cmdDoWithData->click();
+    QCOMPARE(ui->txtHaveDone->toPlainText(), mendedLines);
+    const XlsContent truth = exported(m_messages);
+    QVERIFY2(truth.ok, qPrintable(truth.error));
+
+    const QMap<QString, QStringList> truthRows = dataRows(truth);
+    QCOMPARE(truthRows.size(), 20);
+    QCOMPARE(dataRows(whole), truthRows);
+    // Before the page was read again: records 1-7 and 16-20, each as the
+    // simulator holds it, and nothing else.
+    const QMap<QString, QStringList> cutRows = dataRows(cut);
+    QCOMPARE(cutRows.size(), 12);
+    const QStringList times = truthRows.keys();
+    for (auto it = cutRows.begin(); it != cutRows.end(); ++it) {
+        QVERIFY2(truthRows.value(it.key()) == it.value(), qPrintable(it.key()));
+        const qsizetype record = times.indexOf(it.key()) + 1;
+        QVERIFY2(record <= 7 || record >= 16, qPrintable(it.key()));
+    }
 }
 
 QTEST_MAIN(TstEndToEnd)

@@ -86,6 +86,8 @@ private slots:
     void clockReplies();
     void monitorReplies_data();
     void monitorReplies();
+    void lateAnswerOfAnotherRead_data();
+    void lateAnswerOfAnotherRead();
     void currentTime_data();
     void currentTime();
     void badBoxSendsNothing_data();
@@ -206,21 +208,42 @@ void TstDeviceConfig::registerReplies_data()
     QTest::addColumn<QByteArray>("reply"); // empty: the logger stays silent
     QTest::addColumn<QString>("shown");    // "old": the box keeps its text
 
+    // The address is asked of 250, so the answer comes from 250.
     QTest::newRow("address 5") << "cmdReadAdd"
-                               << "txtCurrentAddr" << hex("02 03 02 00 05 C5 B6") << "5";
-    QTest::newRow("address: exception reply") << "cmdReadAdd"
-                                              << "txtCurrentAddr" << hex("02 83 02 C0 F1") << "old";
+                               << "txtCurrentAddr" << FakeLogger::readReply(0xFA, 3, hex("00 05"))
+                               << "5";
+    QTest::newRow("address: exception reply")
+        << "cmdReadAdd"
+        << "txtCurrentAddr" << FakeLogger::withCrc(hex("FA 83 02")) << "old";
     QTest::newRow("address: high byte 0x80 (negative in 16 bits)")
         << "cmdReadAdd"
-        << "txtCurrentAddr" << FakeLogger::readReply(2, 3, hex("80 05")) << "old";
+        << "txtCurrentAddr" << FakeLogger::readReply(0xFA, 3, hex("80 05")) << "old";
+    QTest::newRow("address: station 7's frame is no answer")
+        << "cmdReadAdd"
+        << "txtCurrentAddr" << FakeLogger::readReply(7, 3, hex("55 02")) << "old";
     QTest::newRow("address: no reply") << "cmdReadAdd"
                                        << "txtCurrentAddr" << QByteArray() << "old";
     QTest::newRow("baud code 3") << "cmdReadRate"
                                  << "txtCurrentBuad" << FakeLogger::readReply(2, 3, hex("00 03"))
                                  << "3";
-    QTest::newRow("baud code: address, count and CRC are not looked at")
+    QTest::newRow("baud code: another station, another count and no CRC are no answer")
         << "cmdReadRate"
-        << "txtCurrentBuad" << hex("07 03 09 01 02 00 00") << "258";
+        << "txtCurrentBuad" << hex("07 03 09 01 02 00 00") << "old";
+    QTest::newRow("baud code: CRC wrong")
+        << "cmdReadRate"
+        << "txtCurrentBuad" << hex("02 03 02 00 03 00 00") << "old";
+    QTest::newRow("baud code: byte count of two registers")
+        << "cmdReadRate"
+        << "txtCurrentBuad" << FakeLogger::readReply(2, 3, hex("00 03 00 00")) << "old";
+    QTest::newRow("baud code: after another station's frame")
+        << "cmdReadRate"
+        << "txtCurrentBuad"
+        << FakeLogger::readReply(7, 3, hex("00 09")) + FakeLogger::readReply(2, 3, hex("00 03"))
+        << "3";
+    QTest::newRow("baud code: after noise")
+        << "cmdReadRate"
+        << "txtCurrentBuad" << hex("00 FF 02 03") + FakeLogger::readReply(2, 3, hex("00 04"))
+        << "4";
     QTest::newRow("baud code: reply cut after byte 3")
         << "cmdReadRate"
         << "txtCurrentBuad" << hex("02 03 02 00") << "old";
@@ -228,7 +251,8 @@ void TstDeviceConfig::registerReplies_data()
         << "cmdReadRate"
         << "txtCurrentBuad" << FakeLogger::readReply(2, 4, hex("00 03")) << "old";
     QTest::newRow("interval 60") << "cmdReadInterv"
-                                 << "txtRecInt" << hex("02 03 02 00 3C 00 00") << "60";
+                                 << "txtRecInt" << FakeLogger::readReply(2, 3, hex("00 3C"))
+                                 << "60";
     QTest::newRow("interval 32767")
         << "cmdReadInterv"
         << "txtRecInt" << FakeLogger::readReply(2, 3, hex("7F FF")) << "32767";
@@ -267,14 +291,14 @@ void TstDeviceConfig::clockReplies_data()
     QTest::addColumn<QStringList>("boxes"); // second .. year; "old" where left alone
     QTest::addColumn<bool>("echoFirst");    // txtState shows the reply before the boxes change
 
-    QTest::newRow("clock") << "cmdTimeRead" << hex("02 03 08 44 24 30 08 05 07 20 15 2B A5")
+    QTest::newRow("clock") << "cmdTimeRead"
+                           << FakeLogger::readReply(2, 3, hex("44 24 30 08 05 07 20 15"))
                            << kThursday << false;
     QTest::newRow("clock: BCD 09 shows 9")
         << "cmdTimeRead" << FakeLogger::readReply(2, 3, hex("09 00 01 23 07 12 20 99"))
         << QStringList{"0", "9", "23", "7", "1", "12", "99"} << false;
-    QTest::newRow("clock: cut after the hour")
-        << "cmdTimeRead" << hex("02 03 08 44 24 30 08")
-        << QStringList{"24", "44", "8", "old", "30", "old", "old"} << false;
+    QTest::newRow("clock: cut after the hour is no answer")
+        << "cmdTimeRead" << hex("02 03 08 44 24 30 08") << QStringList(7, kOld) << false;
     QTest::newRow("clock: exception reply")
         << "cmdTimeRead" << hex("02 83 02 C0 F1") << QStringList(7, kOld) << false;
     QTest::newRow("start time keeps the day of the week")
@@ -313,7 +337,7 @@ void TstDeviceConfig::monitorReplies_data()
     QTest::addColumn<QString>("first");  // lblStartCount
     QTest::addColumn<QString>("second"); // lblMinuterCount
 
-    QTest::newRow("256 and 60") << hex("02 03 04 01 00 00 3C 00 00") << "256"
+    QTest::newRow("256 and 60") << FakeLogger::readReply(2, 3, hex("01 00 00 3C")) << "256"
                                 << "60";
     QTest::newRow("first negative: only the second shown")
         << FakeLogger::readReply(2, 3, hex("80 00 00 01")) << "old"
@@ -321,8 +345,8 @@ void TstDeviceConfig::monitorReplies_data()
     QTest::newRow("second negative: only the first shown")
         << FakeLogger::readReply(2, 3, hex("00 02 FF FF")) << "2"
         << "old";
-    QTest::newRow("too short for the second") << hex("02 03 04 01 00 00") << "256"
-                                              << "old";
+    QTest::newRow("too short for the second is no answer") << hex("02 03 04 01 00 00") << "old"
+                                                           << "old";
     QTest::newRow("exception reply") << hex("02 83 02 C0 F1") << "old"
                                      << "old";
     QTest::newRow("no reply") << QByteArray() << "old"
@@ -349,6 +373,50 @@ void TstDeviceConfig::monitorReplies()
     QCOMPARE(rig.form().ui->lblMinuterCount->text(), second);
     QCOMPARE(rig.form().stateText(), ShowHex(reply));
     QVERIFY(rig.messages.shown.isEmpty());
+}
+
+void TstDeviceConfig::lateAnswerOfAnotherRead_data()
+{
+    using F = FakeLogger::Fault;
+    QTest::addColumn<QString>("second"); // the read clicked right after the baud code's
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<int>("secondFault");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("the interval's own answer comes after it")
+        << "cmdReadInterv"
+        << "txtRecInt" << int(F::None) << "45";
+    // Station, function and byte count of the two answers are the same: with
+    // only one frame there, nobody can tell which question it answers.
+    QTest::newRow("the interval is not answered") << "cmdReadInterv"
+                                                  << "txtRecInt" << int(F::Silent) << "old";
+    QTest::newRow("the address read (another station) is not answered")
+        << "cmdReadAdd"
+        << "txtCurrentAddr" << int(F::Silent) << "old";
+}
+
+// The baud code's answer comes too late for its own 200 ms wait and arrives
+// inside the next read's wait: it is never shown as that read's answer.
+void TstDeviceConfig::lateAnswerOfAnotherRead()
+{
+    QFETCH(QString, second);
+    QFETCH(QString, boxName);
+    QFETCH(int, secondFault);
+    QFETCH(QString, shown);
+    TestRig rig;
+    rig.logger.holding[0x20] = 2;  // baud code
+    rig.logger.holding[0x2D] = 45; // interval
+    rig.logger.script = {FakeLogger::Fault::Late, FakeLogger::Fault(secondFault)};
+    box(rig, QStringLiteral("txtCurrentBuad"))->setText(kOld);
+    box(rig, boxName)->setText(kOld);
+
+    click(rig, QStringLiteral("cmdReadRate"));
+    click(rig, second);
+    QCOMPARE(rig.logger.sent.size(), 2);
+    QCOMPARE(box(rig, QStringLiteral("txtCurrentBuad"))->text(), kOld);
+    QCOMPARE(box(rig, boxName)->text(), shown);
+    // Every byte that came is shown all the same.
+    QVERIFY(rig.form().stateText().startsWith(ShowHex(FakeLogger::readReply(2, 3, hex("00 02")))));
 }
 
 void TstDeviceConfig::currentTime_data()
@@ -528,9 +596,9 @@ void TstDeviceConfig::clickDuringBlockWrite_data()
     QTest::newRow("start time") << "cmdSetRecTime" << 0x1B << hex("02 05 00 0A FF 00 AC 0B");
 }
 
-// A block write lasts over 4 s and the window stays live in its pauses: a
-// second click on the same button there must not start another sequence
-// inside the first, which would leave registers of two dates in the logger.
+// A block write lasts over 4 s and the window stays live in its pauses. A
+// click there waits until the sequence has ended and then runs, in click
+// order: the logger never holds registers of two dates, and no click is lost.
 void TstDeviceConfig::clickDuringBlockWrite()
 {
     QFETCH(QString, button);
@@ -546,27 +614,24 @@ void TstDeviceConfig::clickDuringBlockWrite()
         clicked = true;
         box(rig, QStringLiteral("txtTime_6"))->setText(QStringLiteral("16"));
         click(rig, button);
-        // Another command still may run in the pause.
         click(rig, QStringLiteral("cmdReadInterv"));
+        QCOMPARE(rig.logger.sent.size(), 1); // both wait
     };
     click(rig, button);
     QVERIFY(clicked);
     const QList<QByteArray> frames = rig.logger.frames();
-    QCOMPARE(frames.size(), 6);
+    QCOMPARE(frames.size(), 11);
     QByteArray year = hex("02 06 00 00 20 15");
     year[3] = char(yearRegister);
     QCOMPARE(frames[0].left(6), year);
-    QCOMPARE(frames[1], hex("02 03 00 2D 00 01 14 30"));
-    QCOMPARE(quint8(frames[2].at(3)), quint8(yearRegister - 1));
-    QCOMPARE(frames[5], coil);
-    QCOMPARE(rig.logger.holding.value(quint16(yearRegister)), quint16(0x2015));
-    QVERIFY(rig.messages.shown.isEmpty());
-
-    // Once it has ended, the next click writes the box as it is now.
-    rig.waiter.onWait = nullptr;
-    click(rig, button);
-    QCOMPARE(rig.logger.frames().size(), 11);
+    QCOMPARE(quint8(frames[1].at(3)), quint8(yearRegister - 1));
+    QCOMPARE(frames[4], coil);
+    year[5] = 0x16; // the box as it was when the second sequence ran
+    QCOMPARE(frames[5].left(6), year);
+    QCOMPARE(frames[9], coil);
+    QCOMPARE(frames[10], hex("02 03 00 2D 00 01 14 30"));
     QCOMPARE(rig.logger.holding.value(quint16(yearRegister)), quint16(0x2016));
+    QVERIFY(rig.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TstDeviceConfig)

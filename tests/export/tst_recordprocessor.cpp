@@ -133,9 +133,61 @@ private slots:
             << QStringLiteral(" 5B 5D 15 07 30 08 44 24 0D0D E2 17 84") << 9
             << kTimeText + QStringLiteral(" 00.00 60.20 ") + at1;
 
-        QTest::newRow("time fields: decimal gets two digits, others stay")
-            << QStringLiteral(" 5B 5D 15 7 3A 8 44 - 09 E2 17 84") << 0
-            << QStringLiteral("2015年07月3A日08时44分-秒 25.30 ") + at1;
+        QTest::newRow("time fields: one digit gets two")
+            << QStringLiteral(" 5B 5D 15 7 30 8 44 5 09 E2 17 84") << 0
+            << QStringLiteral("2015年07月30日08时44分05秒 25.30 ") + at1;
+    }
+
+    // Pieces that hold a record but give no row, and why.
+    void refusals_data()
+    {
+        using R = RecordProcessor::Refusal;
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<int>("refusal");
+
+        const QString values = QStringLiteral(" 09 E2 17 84");
+        auto timed = [&](const char *time) {
+            return QStringLiteral(" 5B 5D ") + QLatin1String(time) + values;
+        };
+        QTest::newRow("earliest time") << timed("00 01 01 00 00 00") << int(R::None);
+        QTest::newRow("latest time") << timed("99 12 31 23 59 59") << int(R::None);
+        QTest::newRow("month 00") << timed("15 00 30 08 44 24") << int(R::BadTime);
+        QTest::newRow("month 13") << timed("15 13 30 08 44 24") << int(R::BadTime);
+        QTest::newRow("day 00") << timed("15 07 00 08 44 24") << int(R::BadTime);
+        QTest::newRow("day 32") << timed("15 07 32 08 44 24") << int(R::BadTime);
+        QTest::newRow("hour 24") << timed("15 07 30 24 44 24") << int(R::BadTime);
+        QTest::newRow("minute 60") << timed("15 07 30 08 60 24") << int(R::BadTime);
+        QTest::newRow("second 90") << timed("15 07 09 08 17 90") << int(R::BadTime);
+        QTest::newRow("hour EE (no BCD)") << timed("15 07 09 EE 17 50") << int(R::BadTime);
+        QTest::newRow("day 3A") << timed("15 07 3A 08 44 24") << int(R::BadTime);
+        QTest::newRow("year FF (unwritten memory)")
+            << timed("FF FF FF FF FF FF") << int(R::BadTime);
+        QTest::newRow("a sign in the time") << timed("15 07 30 08 44 -") << int(R::BadTime);
+
+        const QString gap = QStringLiteral(" [GAP:200+200]");
+        QTest::newRow("gap among the values") << QStringLiteral(" 5B 5D 15 07 30 08 44 24 09 E2") +
+                                                     gap + QStringLiteral(" 17 84 00 00")
+                                              << int(R::Cut);
+        QTest::newRow("gap among the time bytes")
+            << QStringLiteral(" 5B 5D 15 07") + gap + QStringLiteral(" 84 00 00 00 11 22 33 44")
+            << int(R::Cut);
+        QTest::newRow("gap after four fields: cut, not too short")
+            << QStringLiteral(" 5B 5D 15 07 30 08") + gap << int(R::Cut);
+        QTest::newRow("gap right after a whole record")
+            << record(kTime, kTen) + gap + QStringLiteral(" 11 22 33") << int(R::None);
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, refusal);
+        RecordProcessor p(raw, 9);
+        QCOMPARE(p.lastPiece(), 1);
+        RecordProcessor::Refusal why = RecordProcessor::Refusal::NotARecord;
+        const auto row = p.take(1, &why);
+        QCOMPARE(int(why), refusal);
+        QCOMPARE(row.has_value(), refusal == int(RecordProcessor::Refusal::None));
+        QVERIFY(p.timeText(1).isEmpty() == !row.has_value());
     }
 
     void take()

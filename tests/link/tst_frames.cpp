@@ -2,6 +2,7 @@
 #include "link/Frame.h"
 #include "link/Hex.h"
 #include "link/NumberText.h"
+#include "link/ReplyMatch.h"
 
 #include <QTest>
 
@@ -11,6 +12,12 @@ namespace {
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray withCrc(QByteArray bytes)
+{
+    appendCrc(bytes);
+    return bytes;
 }
 } // namespace
 
@@ -30,6 +37,10 @@ private slots:
     void formatHex();
     void numbers_data();
     void numbers();
+    void replyShapes_data();
+    void replyShapes();
+    void answers_data();
+    void answers();
 };
 
 void TestFrames::crc_data()
@@ -76,11 +87,13 @@ void TestFrames::frames_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("read 01 03 0000 1") << frame::read(1, 3, 0, 1) << hex("01 03 00 00 00 01 84 0A");
-    QTest::newRow("address read to 250") << frame::read(250, 3, 0x21, 1) << hex("FA 03 00 21 00 01 C1 8B");
+    QTest::newRow("address read to 250")
+        << frame::read(250, 3, 0x21, 1) << hex("FA 03 00 21 00 01 C1 8B");
     QTest::newRow("live read") << frame::read(2, 3, 0, 24) << hex("02 03 00 00 00 18 45 F3");
-    QTest::newRow("page read bytes 1-5") << frame::read(2, 4, 0x1234, 100).mid(1, 5) << hex("04 12 34 00 64");
-    QTest::newRow("register write") << frame::writeRegister(2, 0x00, 0x2D, 0x00, 0x3C)
-                                    << hex("02 06 00 2D 00 3C 19 E1");
+    QTest::newRow("page read bytes 1-5")
+        << frame::read(2, 4, 0x1234, 100).mid(1, 5) << hex("04 12 34 00 64");
+    QTest::newRow("register write")
+        << frame::writeRegister(2, 0x00, 0x2D, 0x00, 0x3C) << hex("02 06 00 2D 00 3C 19 E1");
     QTest::newRow("coil on") << frame::writeCoil(2, 0, 0, true) << hex("02 05 00 00 FF 00 8C 09");
     QTest::newRow("coil 8 on") << frame::writeCoil(2, 0, 8, true) << hex("02 05 00 08 FF 00 0D CB");
     QTest::newRow("coil off") << frame::writeCoil(2, 0, 3, false) << hex("02 05 00 03 00 00 3D F9");
@@ -122,14 +135,21 @@ void TestFrames::renderings_data()
     QTest::addColumn<QString>("showHex");
     QTest::addColumn<QString>("dataHex");
     QTest::addColumn<QString>("echo");
-    QTest::newRow("empty") << QByteArray() << "" << "" << "";
-    QTest::newRow("five bytes") << hex("02 03 02 00 1E") << " 02 03 02 00 1E" << "" << "02 03 02 00 1E ";
-    QTest::newRow("register reply") << hex("02 04 02 00 1E 7D 38") << " 02 04 02 00 1E 7D 38" << " 00 1E"
+    QTest::newRow("empty") << QByteArray() << ""
+                           << ""
+                           << "";
+    QTest::newRow("five bytes") << hex("02 03 02 00 1E") << " 02 03 02 00 1E"
+                                << ""
+                                << "02 03 02 00 1E ";
+    QTest::newRow("register reply") << hex("02 04 02 00 1E 7D 38") << " 02 04 02 00 1E 7D 38"
+                                    << " 00 1E"
                                     << "02 04 02 00 1E 7D 38 ";
-    QTest::newRow("six bytes") << hex("02 04 02 0A 7D 38") << " 02 04 02 0A 7D 38" << " 0A"
+    QTest::newRow("six bytes") << hex("02 04 02 0A 7D 38") << " 02 04 02 0A 7D 38"
+                               << " 0A"
                                << "02 04 02 0A 7D 38 ";
     QTest::newRow("request echo") << hex("02 03 00 21 00 01 D4 33") << " 02 03 00 21 00 01 D4 33"
-                                  << " 21 00 01" << "02 03 00 21 00 01 D4 33 ";
+                                  << " 21 00 01"
+                                  << "02 03 00 21 00 01 D4 33 ";
 }
 
 void TestFrames::renderings()
@@ -188,6 +208,85 @@ void TestFrames::numbers()
     QFETCH(qint64, expected);
     const auto v = number::whole(text, lo, hi, number::Rounding(rounding));
     QCOMPARE(v.value_or(-999), expected);
+}
+
+void TestFrames::replyShapes_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("dataBytes");
+    QTest::newRow("function 3, 1 register") << frame::read(2, 3, 0x20, 1) << 2;
+    QTest::newRow("function 4, a page") << frame::read(2, 4, 200, 100) << 200;
+    QTest::newRow("function 1, 10 coils") << frame::read(2, 1, 0, 10) << 2;
+    QTest::newRow("function 2, 8 inputs") << frame::read(2, 2, 0, 8) << 1;
+    QTest::newRow("function 3, 200 registers cannot be answered")
+        << frame::read(2, 3, 0, 200) << 256;
+    QTest::newRow("another function: as the reply says") << frame::read(2, 65, 0, 3) << -1;
+}
+
+void TestFrames::replyShapes()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, dataBytes);
+    const auto shape = ReplyShape::ofRead(request);
+    QVERIFY(shape);
+    QCOMPARE(shape->station, quint8(request[0]));
+    QCOMPARE(shape->function, quint8(request[1]));
+    QCOMPARE(shape->dataBytes, dataBytes);
+}
+
+// Which frame among the bytes that came answers a read of one register at
+// station 2 (function 3): station, function, byte count and CRC.
+void TestFrames::answers_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("earlier"); // another read just before, unanswered
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("frame");
+
+    using K = Answer::Kind;
+    const QByteArray reply = withCrc(hex("02 03 02 00 2D"));
+    const QByteArray other = withCrc(hex("02 03 02 00 02"));
+    const QByteArray refusal = withCrc(hex("02 83 02"));
+    const QByteArray none;
+    const QByteArray baud = frame::read(2, 3, 0x20, 1); // the same shape
+    QTest::newRow("nothing") << none << none << int(K::None) << none;
+    QTest::newRow("the reply") << reply << none << int(K::Reply) << reply;
+    QTest::newRow("the refusal") << refusal << none << int(K::Exception) << refusal;
+    QTest::newRow("CRC wrong") << hex("02 03 02 00 2D 00 00") << none << int(K::None) << none;
+    QTest::newRow("cut short") << reply.left(6) << none << int(K::None) << none;
+    QTest::newRow("another station")
+        << withCrc(hex("07 03 02 55 02")) << none << int(K::None) << none;
+    QTest::newRow("another function")
+        << withCrc(hex("02 04 02 00 2D")) << none << int(K::None) << none;
+    QTest::newRow("another function's refusal")
+        << withCrc(hex("02 84 02")) << none << int(K::None) << none;
+    QTest::newRow("the byte count of two registers")
+        << withCrc(hex("02 03 04 00 2D 00 00")) << none << int(K::None) << none;
+    QTest::newRow("after noise and a stray frame")
+        << hex("00 FF") + withCrc(hex("07 03 02 55 02")) + reply << none << int(K::Reply) << reply;
+    QTest::newRow("with bytes after it") << reply + hex("FF FF") << none << int(K::Reply) << reply;
+    // A logger answers in order: a late answer comes first, this one last.
+    QTest::newRow("two that fit: the last") << other + reply << none << int(K::Reply) << reply;
+    QTest::newRow("two that fit, after an unanswered read: the last")
+        << other + reply << baud << int(K::Reply) << reply;
+    QTest::newRow("one that fit, after an unanswered read: whose?")
+        << other << baud << int(K::Ambiguous) << other;
+    QTest::newRow("a refusal, after an unanswered read of the same function: whose?")
+        << refusal << baud << int(K::Ambiguous) << refusal;
+    QTest::newRow("after an unanswered read of another shape")
+        << reply << frame::read(2, 3, 0x27, 2) << int(K::Reply) << reply;
+}
+
+void TestFrames::answers()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, earlier);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, frame);
+    const ReplyShape shape = *ReplyShape::ofRead(frame::read(2, 3, 0x2D, 1));
+    const Answer a = findAnswer(received, shape, ReplyShape::ofRead(earlier));
+    QCOMPARE(int(a.kind), kind);
+    QCOMPARE(a.frame, frame);
 }
 
 QTEST_GUILESS_MAIN(TestFrames)

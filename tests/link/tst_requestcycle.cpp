@@ -1,6 +1,7 @@
 #include "FakeLogger.h"
 #include "VirtualWaiter.h"
 
+#include "link/CommandGate.h"
 #include "link/EventLoopWaiter.h"
 #include "link/Frame.h"
 #include "link/Hex.h"
@@ -48,6 +49,9 @@ private slots:
     void silentLoggerLeavesStateEmpty();
     void lateReplyIsDiscardedByNextCycle();
     void staleBytesNeverReachTheReply();
+    void lateAnswerOfAnEarlierRead_data();
+    void lateAnswerOfAnEarlierRead();
+    void gateRunsClicksInOrder();
     void overlappingCycleIsRefused();
     void oneCycleMaySendSeveralFrames();
     void writes_data();
@@ -124,6 +128,105 @@ void TestRequestCycle::staleBytesNeverReachTheReply()
     QCOMPARE(*reply, FakeLogger::readReply(2, 3, hex("003C")));
 }
 
+void TestRequestCycle::lateAnswerOfAnEarlierRead_data()
+{
+    QTest::addColumn<QByteArray>("second");   // the read that follows the late one
+    QTest::addColumn<qint64>("after");        // ms between the two
+    QTest::addColumn<bool>("secondAnswered"); // the logger answers it
+    QTest::addColumn<int>("kind");
+
+    using K = Answer::Kind;
+    const QByteArray interval = frame::read(2, 3, 0x2D, 1);
+    const QByteArray baud = frame::read(2, 3, 0x20, 1);
+    QTest::newRow("another read, answered: its answer comes last")
+        << interval << qint64(0) << true << int(K::Reply);
+    QTest::newRow("another read, unanswered: the one frame may be either's")
+        << interval << qint64(0) << false << int(K::Ambiguous);
+    QTest::newRow("the same read again: the late answer answers it too")
+        << baud << qint64(0) << false << int(K::Reply);
+    // Some 2 s on, a late answer has long been dropped before the next request.
+    QTest::newRow("another read 2.5 s later") << interval << qint64(2500) << true << int(K::Reply);
+}
+
+// A read whose answer comes too late for its own wait: the next read does
+// not take that answer for its own.
+void TestRequestCycle::lateAnswerOfAnEarlierRead()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(qint64, after);
+    QFETCH(bool, secondAnswered);
+    QFETCH(int, kind);
+    Bench b;
+    b.logger.holding[0x20] = 2;
+    b.logger.holding[0x2D] = 45;
+    b.logger.lateDelayMs = 250 + after;
+    b.logger.script = {FakeLogger::Fault::Late,
+                       secondAnswered ? FakeLogger::Fault::None : FakeLogger::Fault::Silent};
+    const QByteArray baud = frame::read(2, 3, 0x20, 1);
+    {
+        auto cycle = b.link.begin();
+        cycle->prepare();
+        cycle->send(baud);
+        cycle->wait(200);
+        QCOMPARE(int(cycle->takeAnswer(baud).answer.kind), int(Answer::Kind::None));
+    }
+    b.waiter.advance(after);
+    auto cycle = b.link.begin();
+    cycle->prepare();
+    cycle->send(second);
+    cycle->wait(200);
+    const Reception r = cycle->takeAnswer(second);
+    QCOMPARE(int(r.answer.kind), kind);
+    if (r.answered())
+        QCOMPARE(r.answer.frame, second == baud ? FakeLogger::readReply(2, 3, hex("0002"))
+                                                : FakeLogger::readReply(2, 3, hex("002D")));
+}
+
+// Clicks that come while a command holds the port run after it, in click
+// order; a tick is skipped; a download lets them in between its requests;
+// once the program is closing, nothing more runs.
+void TestRequestCycle::gateRunsClicksInOrder()
+{
+    VirtualWaiter waiter;
+    CommandGate gate(waiter);
+    QStringList ran;
+    gate.run([&] {
+        ran << "first";
+        QVERIFY(gate.held());
+        gate.run([&] { ran << "second"; });
+        gate.run([&] {
+            ran << "third";
+            gate.run([&] { ran << "fourth"; });
+        });
+        QVERIFY(!gate.runIfFree([&] { ran << "tick"; }));
+        QCOMPARE(gate.waiting(), 2);
+        ran << "first ends";
+    });
+    QCOMPARE(ran, (QStringList{"first", "first ends", "second", "third", "fourth"}));
+    QVERIFY(!gate.held());
+    QVERIFY(gate.runIfFree([&] { ran << "tick"; }));
+
+    ran.clear();
+    gate.run([&] {
+        for (int page = 1; page <= 2; ++page) {
+            ran << QStringLiteral("page %1").arg(page);
+            if (page == 1)
+                gate.run([&] { ran << "between"; });
+            gate.letWaitingRun();
+        }
+    });
+    QCOMPARE(ran, (QStringList{"page 1", "between", "page 2"}));
+
+    ran.clear();
+    gate.run([&] {
+        gate.run([&] { ran << "queued"; });
+        waiter.stop();
+    });
+    gate.run([&] { ran << "later"; });
+    QVERIFY(ran.isEmpty());
+    QCOMPARE(gate.waiting(), 0);
+}
+
 void TestRequestCycle::overlappingCycleIsRefused()
 {
     Bench b;
@@ -176,11 +279,15 @@ void TestRequestCycle::writes_data()
     QTest::addColumn<QList<int>>("args");
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("wait");
-    QTest::newRow("interval 60") << 0 << QList<int>{0, 45, 0, 60} << hex("02 06 00 2D 00 3C 19 E1") << 500;
+    QTest::newRow("interval 60") << 0 << QList<int>{0, 45, 0, 60} << hex("02 06 00 2D 00 3C 19 E1")
+                                 << 500;
     QTest::newRow("coil 8 on") << 1 << QList<int>{0, 8, 1} << hex("02 05 00 08 FF 00 0D CB") << 300;
-    QTest::newRow("coil 3 off") << 1 << QList<int>{0, 3, 0} << hex("02 05 00 03 00 00 3D F9") << 300;
-    QTest::newRow("coil value 2 is off") << 1 << QList<int>{0, 3, 2} << hex("02 05 00 03 00 00 3D F9") << 300;
-    QTest::newRow("coil value -1 is off") << 1 << QList<int>{0, 3, -1} << hex("02 05 00 03 00 00 3D F9") << 300;
+    QTest::newRow("coil 3 off") << 1 << QList<int>{0, 3, 0} << hex("02 05 00 03 00 00 3D F9")
+                                << 300;
+    QTest::newRow("coil value 2 is off")
+        << 1 << QList<int>{0, 3, 2} << hex("02 05 00 03 00 00 3D F9") << 300;
+    QTest::newRow("coil value -1 is off")
+        << 1 << QList<int>{0, 3, -1} << hex("02 05 00 03 00 00 3D F9") << 300;
 }
 
 void TestRequestCycle::writes()

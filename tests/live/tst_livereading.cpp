@@ -52,7 +52,8 @@ private slots:
     void counterWrap();
     void tickWithBadBoxGoesOnQuietly();
     void editDuringCycle();
-    void overlappingRequestsAreSkipped();
+    void clickInsideAWaitRunsAfterIt();
+    void refusedReadModuleChangesNothing();
 };
 
 void TstLiveReading::requestFrame_data()
@@ -62,7 +63,7 @@ void TstLiveReading::requestFrame_data()
     QTest::newRow("design texts") << QStringList{"2", "3", "1", "24"}
                                   << QByteArray::fromHex("020300000018 45F3");
     QTest::newRow("start 10 is register 9")
-        << QStringList{"2", "3", "10", "24"} << QByteArray::fromHex("020300090018") ;
+        << QStringList{"2", "3", "10", "24"} << QByteArray::fromHex("020300090018");
     QTest::newRow("function sent as typed")
         << QStringList{"2", "4", "1", "2"} << QByteArray::fromHex("020400000002");
     QTest::newRow("fractions rounded down")
@@ -115,12 +116,22 @@ void TstLiveReading::replyDecoding_data()
 {
     QTest::addColumn<QString>("count");
     QTest::addColumn<QByteArray>("reply"); // empty: the model answers
-    QTest::addColumn<int>("changed");       // boxes 0..changed-1 take new text
+    QTest::addColumn<int>("changed");      // boxes 0..changed-1 take new text
     QTest::newRow("count 2: first panel") << "2" << QByteArray() << 2;
     QTest::newRow("count 0: nothing") << "0" << QByteArray() << 0;
     QTest::newRow("exception reply") << "24" << QByteArray::fromHex("0283020000") << 0;
-    QTest::newRow("cut short after 3 values") << "24" << QByteArray::fromHex("02033009290929092909")
-                                              << 3;
+    // Only a whole frame with its CRC answers the request.
+    QTest::newRow("cut short after 3 values")
+        << "24" << QByteArray::fromHex("02033009290929092909") << 0;
+    QTest::newRow("another station's reply")
+        << "2" << FakeLogger::readReply(7, 3, QByteArray::fromHex("09290929")) << 0;
+    QTest::newRow("byte count of another request")
+        << "2" << FakeLogger::readReply(2, 3, QByteArray::fromHex("092909290929")) << 0;
+    QTest::newRow("the answer after a stray frame")
+        << "2"
+        << FakeLogger::readReply(7, 3, QByteArray::fromHex("00010001")) +
+               FakeLogger::readReply(2, 3, QByteArray::fromHex("09290929"))
+        << 2;
 }
 
 void TstLiveReading::replyDecoding()
@@ -175,11 +186,21 @@ void TstLiveReading::badBoxOnClick_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("address text") << "txtStationID" << "x" << "设备地址";
-    QTest::newRow("address 256") << "txtStationID" << "256" << "设备地址";
-    QTest::newRow("function empty") << "txtFunID" << "" << "功能号";
-    QTest::newRow("start 0") << "txtStartID" << "0" << "起始地址";
-    QTest::newRow("count -1") << "txtDataLength" << "-1" << "数据长度";
+    QTest::newRow("address text") << "txtStationID"
+                                  << "x"
+                                  << "设备地址";
+    QTest::newRow("address 256") << "txtStationID"
+                                 << "256"
+                                 << "设备地址";
+    QTest::newRow("function empty") << "txtFunID"
+                                    << ""
+                                    << "功能号";
+    QTest::newRow("start 0") << "txtStartID"
+                             << "0"
+                             << "起始地址";
+    QTest::newRow("count -1") << "txtDataLength"
+                              << "-1"
+                              << "数据长度";
 }
 
 void TstLiveReading::badBoxOnClick()
@@ -313,7 +334,9 @@ void TstLiveReading::editDuringCycle()
     QCOMPARE(rig.logger.frames().at(1).at(5), char(2));
 }
 
-void TstLiveReading::overlappingRequestsAreSkipped()
+// "单次" clicked while a reading waits for its reply runs right after it, and
+// never inside it; a tick of the cycle there is skipped.
+void TstLiveReading::clickInsideAWaitRunsAfterIt()
 {
     TestRig rig;
     rig.ctx().state.portReady = true;
@@ -322,16 +345,22 @@ void TstLiveReading::overlappingRequestsAreSkipped()
         if (nested++ == 0) { // once, inside the first wait
             click(rig.form().ui->comDoOnce);
             rig.window->live().tick();
-            // Another command's request cycle is refused as well.
-            QVERIFY(!rig.ctx().link.exchange(QByteArray::fromHex("020300200001"), 200));
+            QCOMPARE(rig.logger.frames().size(), 1);
         }
     };
     click(rig.form().ui->comDoOnce);
-    QCOMPARE(rig.logger.frames().size(), 1);
-    QCOMPARE(counter(rig), QStringLiteral("1"));
-    QCOMPARE(rig.waiter.waits, (QList<qint32>{100, 100}));
+    QCOMPARE(rig.logger.frames().size(), 2);
+    QCOMPARE(counter(rig), QStringLiteral("2"));
+    QCOMPARE(rig.waiter.waits, (QList<qint32>{100, 100, 100, 100}));
+    // The second request went out after the first one's wait had ended.
+    QCOMPARE(rig.logger.sent.at(1).at - rig.logger.sent.at(0).at, 200);
+}
 
-    // A refused ReadModule changes nothing: not the counter, not the lamp.
+// Underneath, the request cycle refuses a cycle inside another one: a
+// ReadModule refused so changes nothing, not the counter, not the lamp.
+void TstLiveReading::refusedReadModuleChangesNothing()
+{
+    TestRig rig;
     rig.waiter.onWait = [&](qint64, qint32) {
         if (rig.waiter.depth() == 1 && rig.form().lampInFront() == Lamp::Yellow) {
             rig.window->live().ReadModule(2, 3, 0, 24, 0);
@@ -341,7 +370,7 @@ void TstLiveReading::overlappingRequestsAreSkipped()
     rig.form().ui->lblCounter->setText(QStringLiteral("7"));
     QVERIFY(rig.ctx().link.exchange(QByteArray::fromHex("0203002000018 5F3"), 200));
     QCOMPARE(counter(rig), QStringLiteral("7"));
-    QCOMPARE(rig.logger.frames().size(), 2);
+    QCOMPARE(rig.logger.frames().size(), 1);
 }
 
 QTEST_MAIN(TstLiveReading)

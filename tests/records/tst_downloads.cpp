@@ -18,6 +18,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace tq;
 using Fault = FakeLogger::Fault;
 
@@ -155,6 +158,12 @@ private slots:
     void boxAppend();
     void closeDuringPageLoop();
     void closeDuringRecordDownload();
+    // trust on a bad line
+    void lostPageNeverMakesARecord();
+    void commandsRunBetweenPages();
+    void noExportOfHalfADownload();
+    void fileThatFillsUpEndsTheDownload_data();
+    void fileThatFillsUpEndsTheDownload();
 };
 
 // ---------------------------------------------------------------- ReadPage
@@ -195,7 +204,8 @@ void TstDownloads::readPageFrames()
 void TstDownloads::readPageReplies_data()
 {
     QTest::addColumn<QList<int>>("faults"); // one per request
-    QTest::addColumn<bool>("shortByCount"); // CRC right, fewer bytes than announced
+    QTest::addColumn<int>("answer");        // 0: the logger's; 1: CRC right, fewer bytes than
+                                            // announced; 2: CRC right, a page of 100 bytes
     QTest::addColumn<int>("reads");
     QTest::addColumn<bool>("good");
 
@@ -205,24 +215,25 @@ void TstDownloads::readPageReplies_data()
             out.append(int(x));
         return out;
     };
-    QTest::newRow("complete page") << f({Fault::None}) << false << 1 << true;
-    QTest::newRow("CRC fails, the re-read is good") << f({Fault::CorruptCrc}) << false << 2 << true;
-    QTest::newRow("cut short, the re-read is good") << f({Fault::Truncate}) << false << 2 << true;
+    QTest::newRow("complete page") << f({Fault::None}) << 0 << 1 << true;
+    QTest::newRow("CRC fails, the re-read is good") << f({Fault::CorruptCrc}) << 0 << 2 << true;
+    QTest::newRow("cut short, the re-read is good") << f({Fault::Truncate}) << 0 << 2 << true;
     QTest::newRow("bad twice, the third read is good")
-        << f({Fault::CorruptCrc, Fault::Truncate}) << false << 3 << true;
+        << f({Fault::CorruptCrc, Fault::Truncate}) << 0 << 3 << true;
     QTest::newRow("stays bad: three reads, no data")
-        << f({Fault::CorruptCrc, Fault::CorruptCrc, Fault::CorruptCrc, Fault::None}) << false << 3
+        << f({Fault::CorruptCrc, Fault::CorruptCrc, Fault::CorruptCrc, Fault::None}) << 0 << 3
         << false;
-    QTest::newRow("CRC right, shorter than its byte count") << QList<int>() << true << 3 << false;
+    QTest::newRow("CRC right, shorter than its byte count") << QList<int>() << 1 << 3 << false;
+    QTest::newRow("CRC right, 100 bytes for 100 registers") << QList<int>() << 2 << 3 << false;
     // Silence and a refusal would come back the same: not read again.
-    QTest::newRow("no reply") << f({Fault::Silent}) << false << 1 << false;
-    QTest::newRow("exception reply") << f({Fault::Exception}) << false << 1 << false;
+    QTest::newRow("no reply") << f({Fault::Silent}) << 0 << 1 << false;
+    QTest::newRow("exception reply") << f({Fault::Exception}) << 0 << 1 << false;
 }
 
 void TstDownloads::readPageReplies()
 {
     QFETCH(QList<int>, faults);
-    QFETCH(bool, shortByCount);
+    QFETCH(int, answer);
     QFETCH(int, reads);
     QFETCH(bool, good);
     Rig rig;
@@ -230,9 +241,13 @@ void TstDownloads::readPageReplies()
     for (int x : faults)
         rig.logger.script.append(Fault(x));
     const QByteArray goodReply = FakeLogger::readReply(2, 4, rig.logger.memory.mid(400, 200));
-    if (shortByCount)
+    if (answer == 1)
         rig.logger.responder = [&](const QByteArray &) {
             return FakeLogger::withCrc(goodReply.left(105));
+        };
+    if (answer == 2)
+        rig.logger.responder = [&](const QByteArray &) {
+            return FakeLogger::readReply(2, 4, rig.logger.memory.mid(400, 100));
         };
     rig.ui()->txtState->setPlainText(QStringLiteral("old"));
     rig.writeFile(QStringLiteral("page.txt"), "\"old\"\r\n");
@@ -240,18 +255,20 @@ void TstDownloads::readPageReplies()
     const auto read = records::ReadPage(rig.ctx(), 400, 100);
     QCOMPARE(read.reads, reads);
     QCOMPARE(rig.logger.frames().size(), reads);
-    const QString text = good ? rig.text(400, 200) : QString();
+    // A page that could not be read stands as its gap mark.
+    const QString text = good ? rig.text(400, 200) : records::gapText(400, 200);
     QCOMPARE(read.text, text);
     QCOMPARE(read.status,
              good ? records::PageRead::Status::Good : records::PageRead::Status::NotRead);
     // One line per call, however often the page was asked for: 602
-    // characters and CR LF for a full page, "" when it could not be read.
+    // characters and CR LF for a full page, its gap mark when it could not be
+    // read.
     const QByteArray file = rig.readFile(QStringLiteral("page.txt"));
     QCOMPARE(file, "\"old\"\r\n\"" + text.toLatin1() + "\"\r\n");
     if (good) {
         QCOMPARE(file.size() - 7, 602 + 2);
         QCOMPARE(rig.ui()->txtState->toPlainText(), ShowHex(goodReply));
-    } else if (!shortByCount && faults.value(0) != int(Fault::Exception)) {
+    } else if (answer == 0 && faults.value(0) != int(Fault::Exception)) {
         // A reply that fails its CRC is not shown.
         QCOMPARE(rig.ui()->txtState->toPlainText(), QStringLiteral("old"));
     }
@@ -403,7 +420,10 @@ void TstDownloads::stopDuringPage5()
     QVERIFY(!rig.panelShown());
     QVERIFY(!rig.ctx().state.continueFlag);
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
-    QVERIFY(rig.messages.shown.isEmpty());
+    // The operator learns which pages were not read.
+    QCOMPARE(rig.messages.shown.size(), 1);
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("第 7～327 页没有读取")),
+             qPrintable(rig.messages.lastText()));
 }
 
 void TstDownloads::onePage()
@@ -655,18 +675,27 @@ void TstDownloads::unreadPagesReported()
                          Fault::CorruptCrc, Fault::None,       Fault::Silent,   Fault::None};
     click(ui->CmdReadByPage);
 
-    QCOMPARE(rig.addresses(), (QList<int>{0, 200, 200, 200, 400, 400, 600, 800}));
+    // After the silent page, the next page's one frame could be the late
+    // answer to it: page 5 is read again to be sure.
+    QCOMPARE(rig.addresses(), (QList<int>{0, 200, 200, 200, 400, 400, 600, 800, 800}));
+    // A page not read keeps its place as a gap mark, in the box and in
+    // page.txt, so the records on either side of it are never joined.
+    const QString gap2 = records::gapText(200, 200);
+    const QString gap4 = records::gapText(600, 200);
     QCOMPARE(ui->txtReceive->toPlainText(),
-             rig.text(0, 200) + rig.text(400, 200) + rig.text(800, 200));
-    QCOMPARE(rig.fileLines(QStringLiteral("page.txt")),
-             (QList<QByteArray>{pageLine(rig.text(0, 200)), "\"\"\r", pageLine(rig.text(400, 200)),
-                                "\"\"\r", pageLine(rig.text(800, 200))}));
+             rig.text(0, 200) + gap2 + rig.text(400, 200) + gap4 + rig.text(800, 200));
+    QCOMPARE(
+        rig.fileLines(QStringLiteral("page.txt")),
+        (QList<QByteArray>{pageLine(rig.text(0, 200)), pageLine(gap2), pageLine(rig.text(400, 200)),
+                           pageLine(gap4), pageLine(rig.text(800, 200))}));
     QCOMPARE(ui->lblCountIC->text(), QStringLiteral("4"));
     // One message, with the pages counted from 1 as "单页" counts them.
     QCOMPARE(rig.messages.shown.size(), 1);
     const QString told = rig.messages.lastText();
     QVERIFY2(told.contains(QStringLiteral("2 页")) && told.contains(QStringLiteral("第 2、4 页")),
              qPrintable(told));
+    // And the records on them: 8-15 on page 2, 22-29 on page 4.
+    QVERIFY2(told.contains(QStringLiteral("第 8～15、22～29 条")), qPrintable(told));
     QCOMPARE(rig.messages.shown.first().title, title::kSystemPrompt);
 
     // "单页" tells at once.
@@ -678,6 +707,8 @@ void TstDownloads::unreadPagesReported()
     QVERIFY2(rig.messages.lastText().contains(QStringLiteral("第 2 页")),
              qPrintable(rig.messages.lastText()));
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("3"));
+    // Read in vain once more, the page keeps its one mark.
+    QCOMPARE(ui->txtReceive->toPlainText().count(gap2), 1);
 }
 
 void TstDownloads::unreadRecordsReported()
@@ -696,9 +727,9 @@ void TstDownloads::unreadRecordsReported()
     // A record that could not be read keeps its place as an empty line.
     QCOMPARE(ui->txtHaveDone->toPlainText(),
              line(1) + u'\n' + u'\n' + line(3) + u'\n' + line(4) + u'\n');
-    QCOMPARE(ui->txtReceive->toPlainText(),
-             ShowHex(record(1)).mid(1) + ShowHex(record(3)) + ShowHex(record(4)));
-    QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).at(1), QByteArray("\"\"\r"));
+    QCOMPARE(ui->txtReceive->toPlainText(), ShowHex(record(1)).mid(1) + records::gapText(28, 28) +
+                                                ShowHex(record(3)) + ShowHex(record(4)));
+    QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).at(1), pageLine(records::gapText(28, 28)));
     QVERIFY(
         rig.readFile(QStringLiteral("data.txt"))
             .endsWith("\r\n\r\n" + line(3).toUtf8() + "\r\n" + line(4).toUtf8() + "\r\n\"\r\n"));
@@ -830,21 +861,25 @@ void TstDownloads::oneDownloadAtATime()
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("1"));
     QVERIFY(!rig.form().Timer3.isActive());
     QVERIFY(!rig.panelShown());
-    QCOMPARE(rig.messages.shown.size(), 2 * others.size());
-    for (const auto &m : std::as_const(rig.messages.shown))
-        QVERIFY2(m.text.contains(QStringLiteral("正在")), qPrintable(m.text));
+    // Each refused at once, and then the end, which names the pages not read.
+    QCOMPARE(rig.messages.shown.size(), 2 * others.size() + 1);
+    for (qsizetype i = 0; i < 2 * others.size(); ++i)
+        QVERIFY2(rig.messages.shown[i].text.contains(QStringLiteral("正在")),
+                 qPrintable(rig.messages.shown[i].text));
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("第 4～10 页")),
+             qPrintable(rig.messages.lastText()));
 
     // Once it has ended, the next one starts.
     rig.waiter.onWait = nullptr;
     ui->txtRecPages->setText(QStringLiteral("1"));
     click(ui->CmdReadByPage);
     QCOMPARE(rig.addresses().size(), 4);
-    QCOMPARE(rig.messages.shown.size(), 2 * others.size());
+    QCOMPARE(rig.messages.shown.size(), 2 * others.size() + 1);
 }
 
 // While the timed download runs: no page loop and no second timed download;
-// "单条" between ticks is a step of its own, inside a step's wait it is
-// refused; "停止" in a step's wait ends the download after that step.
+// "单条" between ticks is a step of its own, inside a step's wait it runs
+// right after that step; "停止" in a step's wait ends the download after it.
 void TstDownloads::recordDownloadExclusive()
 {
     Rig rig;
@@ -864,29 +899,31 @@ void TstDownloads::recordDownloadExclusive()
     QCOMPARE(rig.addresses(), (QList<int>{0, 28}));
     QCOMPARE(rig.messages.shown.size(), 4);
 
+    bool clicked = false;
     rig.waiter.onWait = [&](qint64, qint32) {
-        if (rig.waiter.depth() != 1)
+        if (clicked)
             return;
-        click(ui->cmdReadOneRec); // refused: a step waits
+        clicked = true;
+        click(ui->cmdReadOneRec); // waits for the step
         rig.tick();               // skipped
         click(ui->cmdStopGet);
+        QCOMPARE(rig.addresses(), (QList<int>{0, 28, 56}));
     };
-    rig.tick(); // record 3
-    QCOMPARE(rig.addresses(), (QList<int>{0, 28, 56}));
-    QCOMPARE(ui->txtRecCount->text(), QStringLiteral("4"));
-    QCOMPARE(ui->txtHaveDone->toPlainText(), line(1) + u'\n' + line(2) + u'\n' + line(3) + u'\n');
+    rig.tick(); // record 3, then record 4 by hand
+    QCOMPARE(rig.addresses(), (QList<int>{0, 28, 56, 84}));
+    QCOMPARE(ui->txtRecCount->text(), QStringLiteral("5"));
+    QCOMPARE(ui->txtHaveDone->toPlainText(),
+             line(1) + u'\n' + line(2) + u'\n' + line(3) + u'\n' + line(4) + u'\n');
     QVERIFY(!rig.form().Timer3.isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
-    QCOMPARE(rig.messages.shown.size(), 5);
-    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("稍后")),
-             qPrintable(rig.messages.lastText()));
+    QCOMPARE(rig.messages.shown.size(), 4);
 
     // A page loop may start now.
     rig.waiter.onWait = nullptr;
     click(ui->CmdReadByPage);
-    QCOMPARE(rig.addresses().size(), 6);
-    QCOMPARE(rig.messages.shown.size(), 5);
+    QCOMPARE(rig.addresses().size(), 7);
+    QCOMPARE(rig.messages.shown.size(), 4);
 }
 
 void TstDownloads::boxAppend_data()
@@ -982,6 +1019,187 @@ void TstDownloads::closeDuringRecordDownload()
     QVERIFY(!rig.logger.isOpen());
     rig.tick();
     QCOMPARE(rig.logger.frames().size(), 3);
+}
+
+// ---------------------------------------------------------------- trust
+
+// The seconds of every line of txtHaveDone: record n was taken at 24 + n s.
+QList<int> secondsShown(Ui::frmMain *ui)
+{
+    QList<int> out;
+    static const QRegularExpression seconds(QStringLiteral("分(\\d\\d)秒"));
+    for (const QString &l : ui->txtHaveDone->toPlainText().split(u'\n', Qt::SkipEmptyParts)) {
+        const auto m = seconds.match(l);
+        out.append(m.hasMatch() ? m.captured(1).toInt() : -1);
+    }
+    return out;
+}
+
+// Page 2 of three is lost. Its records are left out of processing, and the
+// bytes on either side of it are never joined into one; read again with
+// "单页", the page takes its own place and processing gives what an
+// undamaged download gives.
+void TstDownloads::lostPageNeverMakesARecord()
+{
+    Rig rig;
+    auto *ui = rig.ui();
+    for (int n = 1; n <= 20; ++n)
+        rig.logger.storeRecord(n, record(n));
+    ui->txtRecord->setText(QStringLiteral("20"));
+    ui->txtRecPages->setText(QStringLiteral("3"));
+    rig.logger.script = {Fault::None, Fault::Silent};
+
+    click(ui->CmdReadByPage);
+    QCOMPARE(ui->txtReceive->toPlainText(),
+             rig.text(0, 200) + records::gapText(200, 200) + rig.text(400, 200));
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("第 2 页")) &&
+                 rig.messages.lastText().contains(QStringLiteral("第 8～15 条")),
+             qPrintable(rig.messages.lastText()));
+
+    click(ui->Command3); // 处理数据
+    QList<int> kept;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20})
+        kept.append(24 + n);
+    QCOMPARE(secondsShown(ui), kept);
+    // Told: one gap, and the one piece it cuts (record 8's head with record
+    // 15's tail) left out.
+    QCOMPARE(rig.messages.shown.size(), 2);
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("1 处没有读到")) &&
+                 rig.messages.lastText().contains(QStringLiteral("1 条记录也已略去")),
+             qPrintable(rig.messages.lastText()));
+
+    ui->txtRecCount->setText(QStringLiteral("2"));
+    click(ui->Command2); // 单页
+    QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 600));
+    QCOMPARE(ui->txtRecCount->text(), QStringLiteral("3"));
+    click(ui->Command3);
+    QList<int> all;
+    for (int n = 1; n <= 20; ++n)
+        all.append(24 + n);
+    QCOMPARE(secondsShown(ui), all);
+    QCOMPARE(rig.messages.shown.size(), 2);
+}
+
+// Commands clicked while a page waits for its reply are neither lost nor
+// sent into its exchange: they run between that page and the next, in click
+// order.
+void TstDownloads::commandsRunBetweenPages()
+{
+    Rig rig;
+    auto *ui = rig.ui();
+    ui->txtRecPages->setText(QStringLiteral("3"));
+    ui->txtRecInt->setText(QStringLiteral("30"));
+    rig.logger.holding[0x27] = 560;
+    bool clicked = false;
+    rig.waiter.onWait = [&](qint64, qint32 ms) {
+        if (clicked || ms != 500)
+            return;
+        clicked = true;
+        rig.button(QStringLiteral("cmdSetRecInt"))->click(); // 设置记录时间间隔
+        rig.button(QStringLiteral("cmdWriteREC"))->click();  // 清指针
+        rig.button(QStringLiteral("cmdTimeRead"))->click();  // 读时钟
+        QCOMPARE(rig.logger.sent.size(), 1);
+    };
+    click(ui->CmdReadByPage);
+    QList<int> functions;
+    for (const QByteArray &f : rig.logger.frames())
+        functions.append(quint8(f.at(1)));
+    QCOMPARE(functions, (QList<int>{4, 6, 16, 3, 4, 4}));
+    QCOMPARE(rig.logger.holding.value(0x2D), quint16(30));
+    QCOMPARE(rig.logger.holding.value(0x27), quint16(0));
+    QCOMPARE(rig.addresses(), (QList<int>{0, 200, 400}));
+    QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 600));
+    QVERIFY(rig.messages.shown.isEmpty());
+}
+
+// An export in the middle of a download would make a workbook of the pages
+// read so far and call it done.
+void TstDownloads::noExportOfHalfADownload()
+{
+    Rig rig;
+    auto *ui = rig.ui();
+    ui->txtRecPages->setText(QStringLiteral("3"));
+    rig.waiter.onWait = [&](qint64, qint32 ms) {
+        if (rig.logger.sent.size() == 2 && ms == 600)
+            rig.button(QStringLiteral("cmdDoWithData"))->click();
+    };
+    click(ui->CmdReadByPage);
+    QCOMPARE(rig.addresses().size(), 3);
+    QCOMPARE(rig.messages.shown.size(), 1);
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("正在读取记录")),
+             qPrintable(rig.messages.lastText()));
+    QVERIFY(!QDir(rig.file(QStringLiteral("data"))).exists() ||
+            QDir(rig.file(QStringLiteral("data"))).isEmpty());
+
+    // Once it has ended, the export runs.
+    rig.waiter.onWait = nullptr;
+    click(rig.button(QStringLiteral("cmdDoWithData")));
+    QCOMPARE(rig.messages.shown.size(), 2);
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("成功")),
+             qPrintable(rig.messages.lastText()));
+}
+
+void TstDownloads::fileThatFillsUpEndsTheDownload_data()
+{
+    QTest::addColumn<bool>("byRecord");
+    QTest::addColumn<QString>("file"); // the file that fills up
+    QTest::addColumn<int>("requests"); // sent before the download ended
+    QTest::newRow("page loop, page.txt") << false << "page.txt" << 2;
+    QTest::newRow("timed record download, data.txt") << true << "data.txt" << 2;
+}
+
+// The disk fills up while page.txt or data.txt grows (a file size limit
+// stands in for it): the line that did not fit is cut off again, the
+// operator is told which file and why, and the download ends.
+void TstDownloads::fileThatFillsUpEndsTheDownload()
+{
+    QFETCH(bool, byRecord);
+    QFETCH(QString, file);
+    QFETCH(int, requests);
+    Rig rig;
+    auto *ui = rig.ui();
+    ui->txtRecPages->setText(QStringLiteral("4"));
+    ui->txtRecord->setText(QStringLiteral("4"));
+    // Room for what the first request leaves, not for the second.
+    const QByteArray earlier(byRecord ? 100 : 1000, 'x');
+    rig.writeFile(QStringLiteral("page.txt"), earlier + "\r\n");
+    rig.writeFile(QStringLiteral("data.txt"), earlier + "\r\n");
+    const qint64 limit = earlier.size() + 2 + (byRecord ? 200 : 700);
+
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(limit);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    if (byRecord) {
+        click(ui->cmdRedall);
+        for (int k = 0; k < 4 && rig.form().Timer3.isActive(); ++k)
+            rig.tick();
+    } else {
+        click(ui->CmdReadByPage);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(rig.logger.sent.size(), requests);
+    QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
+    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.panelShown());
+    QCOMPARE(rig.messages.shown.size(), 1);
+    const QString told = rig.messages.lastText();
+    QVERIFY2(told.contains(file) && told.contains(QStringLiteral("File too large")),
+             qPrintable(told));
+    // Each file holds whole lines: what it held, and the lines that fitted.
+    for (const QString &name : {QStringLiteral("page.txt"), QStringLiteral("data.txt")}) {
+        const QByteArray bytes = rig.readFile(name);
+        QVERIFY2(bytes.startsWith(earlier + "\r\n") && bytes.endsWith("\r\n"),
+                 qPrintable(name + u':' + QString::fromUtf8(bytes.right(40))));
+        QVERIFY(bytes.size() <= limit);
+    }
+    const QByteArray pages = rig.readFile(QStringLiteral("page.txt")).mid(earlier.size() + 2);
+    QVERIFY2(wholeLines(pages), pages.right(60).constData());
+    QCOMPARE(pages.count('\n'), byRecord ? 2 : 1);
 }
 
 QTEST_MAIN(TstDownloads)

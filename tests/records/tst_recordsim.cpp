@@ -156,8 +156,9 @@ void TstRecordSim::damagedRepliesAreNotUsed()
 
     ui->txtRecPages->setText(QStringLiteral("1"));
     click(ui->CmdReadByPage);
-    QVERIFY(ui->txtReceive->toPlainText().isEmpty());
-    QCOMPARE(readFile(w.file(QStringLiteral("page.txt"))), QByteArray("\"\"\r\n"));
+    // The page keeps its place as a gap mark, in the box and in page.txt.
+    QCOMPARE(ui->txtReceive->toPlainText(), records::gapText(0, 200));
+    QCOMPARE(readFile(w.file(QStringLiteral("page.txt"))), QByteArray("\" [GAP:0+200]\"\r\n"));
     QCOMPARE(w.messages.shown.size(), 1);
     QVERIFY2(w.messages.lastText().contains(QStringLiteral("第 1 页")),
              qPrintable(w.messages.lastText()));
@@ -190,7 +191,8 @@ void TstRecordSim::closeDuringDownload()
     QVERIFY(lines.last().isEmpty()); // the file ends with CR LF
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const QByteArray &l = lines[i];
-        QVERIFY2(l == "\"\"\r" || (l.size() == 603 && l.startsWith("\" ") && l.endsWith("\"\r")),
+        const bool gap = l.startsWith("\" [GAP:") && l.endsWith("+200]\"\r");
+        QVERIFY2(gap || (l.size() == 603 && l.startsWith("\" ") && l.endsWith("\"\r")),
                  l.left(40).constData());
     }
     QTRY_VERIFY(!w.window->isVisible());

@@ -110,6 +110,14 @@ void TstRecordStore::information_data()
     QTest::newRow("no pointer reply: pointer and pages emptied")
         << true << QList<quint16>{30, 560, 0} << QList<int>{int(F::None), int(F::Silent)}
         << QStringList{"30", "", ""};
+    // A refusal's code and CRC bytes stand where a value would: they are no
+    // count and no pointer.
+    QTest::newRow("exception reply to the count")
+        << true << QList<quint16>{30, 560, 0} << QList<int>{int(F::Exception), int(F::None)}
+        << QStringList{"", "560", "3"};
+    QTest::newRow("exception reply to the pointer: pointer and pages emptied")
+        << true << QList<quint16>{30, 560, 0} << QList<int>{int(F::None), int(F::Exception)}
+        << QStringList{"30", "", ""};
     QTest::newRow("port closed: only the count box is emptied")
         << false << QList<quint16>{30, 560, 0} << clean << QStringList{"", "99", "9"};
 }
