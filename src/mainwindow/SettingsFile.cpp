@@ -71,10 +71,11 @@ std::optional<QList<qint64>> read(const QByteArray &bytes, const QList<Field> &f
         const auto v = wholeNumber(text);
         if (!v || *v < f.lo || *v > f.hi) {
             if (reason)
+                // One call: the file's text may hold "%1" and the like, which a
+                // later arg() would take for its own placeholders.
                 *reason = QStringLiteral("%1: \"%2\" is not a %3 whole number (%4 to %5)")
-                              .arg(where, QString::fromUtf8(text), f.type)
-                              .arg(f.lo)
-                              .arg(f.hi);
+                              .arg(where, QString::fromUtf8(text), f.type, QString::number(f.lo),
+                                   QString::number(f.hi));
             return std::nullopt;
         }
         values.append(*v);

@@ -187,6 +187,14 @@ void TstSettings::readComm_data()
     QTest::newRow("baud empty") << QByteArray("1,\r\n") << 0 << 0 << "field 2";
     QTest::newRow("empty file") << QByteArray() << 0 << 0 << "field 1";
     QTest::newRow("blank line first") << QByteArray("\r\n3,19200\r\n") << 0 << 0 << "field 1";
+    // The file's text is quoted as it stands, whatever it holds.
+    QTest::newRow("port text like a placeholder")
+        << QByteArray("%1,9600\r\n") << 0 << 0
+        << "field 1 (port number): \"%1\" is not a 16-bit whole number (-32768 to 32767)";
+    QTest::newRow("baud text like placeholders")
+        << QByteArray("1,%5%4\r\n") << 0 << 0
+        << "field 2 (baud rate): \"%5%4\" is not a 32-bit whole number (-2147483648 to "
+           "2147483647)";
 }
 
 void TstSettings::readComm()
