@@ -49,6 +49,10 @@ std::optional<QList<qint64>> read(const QByteArray &bytes, const QList<Field> &f
     QList<qint64> values;
     qsizetype i = 0;
     const qsizetype n = bytes.size();
+    // Windows editors start a UTF-8 file with a byte-order mark; it is no
+    // part of the first field.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        i = 3;
     for (qsizetype k = 0; k < fields.size(); ++k) {
         const Field &f = fields[k];
         const QString where = QStringLiteral("field %1 (%2)").arg(k + 1).arg(f.name);

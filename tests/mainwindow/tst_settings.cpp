@@ -17,6 +17,7 @@ using namespace tq;
 
 namespace {
 const QByteArray kLoginSet("\"operator\",\"Passw0rd\"\r\n");
+const QByteArray kByteOrderMark("\xEF\xBB\xBF"); // UTF-8
 const QString kSaved = QStringLiteral("Save successfully");
 const QString kPrompted = QStringLiteral("System Prompted");
 const QString kInformation = QStringLiteral("System Information");
@@ -187,6 +188,10 @@ void TstSettings::readComm_data()
     QTest::newRow("baud empty") << QByteArray("1,\r\n") << 0 << 0 << "field 2";
     QTest::newRow("empty file") << QByteArray() << 0 << 0 << "field 1";
     QTest::newRow("blank line first") << QByteArray("\r\n3,19200\r\n") << 0 << 0 << "field 1";
+    // Windows editors put a byte-order mark before the text; only there is it one.
+    QTest::newRow("byte-order mark") << kByteOrderMark + "3,19200\r\n" << 3 << 19200 << "";
+    QTest::newRow("byte-order mark before the baud rate") << "3," + kByteOrderMark + "19200\r\n"
+                                                          << 0 << 0 << "field 2";
     // The file's text is quoted as it stands, whatever it holds.
     QTest::newRow("port text like a placeholder")
         << QByteArray("%1,9600\r\n") << 0 << 0
@@ -242,6 +247,8 @@ void TstSettings::readModule_data()
         << QByteArray("1,5,2.9,2\r\n") << QList<int>{} << "field 3 (sensors per channel)";
     QTest::newRow("channels empty")
         << QByteArray(",5,2,2\r\n") << QList<int>{} << "field 1 (channels per module)";
+    QTest::newRow("byte-order mark") << kByteOrderMark + "1,2,10,1\r\n"
+                                     << QList<int>{1, 2, 10, 1} << "";
 }
 
 void TstSettings::readModule()
