@@ -3,6 +3,7 @@
 // main window's start-up.
 #include "FakeLogger.h"
 #include "RecordedMessages.h"
+#include "StandardErrorCapture.h"
 #include "VirtualWaiter.h"
 
 #include "login/AccountFile.h"
@@ -100,35 +101,6 @@ struct LoginRig {
         else
             box->insert(text);
     }
-};
-
-// What the program writes to its standard error stream while it lives.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        ::dup2(m_file.handle(), 2);
-    }
-    ~StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    QByteArray text()
-    {
-        std::fflush(stderr);
-        QFile f(m_file.fileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
 };
 
 void setInitialAccount(const char *user, const char *password)
