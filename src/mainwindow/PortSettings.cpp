@@ -127,9 +127,9 @@ void PortSettings::openAndSave()
         baud = rateOf(baudBox->currentText());
     }
     if (!baud) {
-        m_ctx.messages.show(badBoxText(QStringLiteral("波特率"),
-                                       QStringLiteral("一个正整数波特率，例如 9600")),
-                            kTitleInformation, MessageIcon::Warning);
+        m_ctx.messages.show(
+            badBoxText(QStringLiteral("波特率"), QStringLiteral("一个正整数波特率，例如 9600")),
+            kTitleInformation, MessageIcon::Warning);
         return;
     }
 
@@ -158,8 +158,9 @@ void PortSettings::openAndSave()
         // hide the fault: the operator is told, and comm.set keeps the last
         // settings that were saved.
         m_ctx.form.showLamp(Lamp::Red);
-        m_ctx.messages.show(QStringLiteral("The serial port %1 could not be opened: %2\n"
-                                           "The port settings were not saved.")
+        // The line's reason may run over several lines (ports.map lines it
+        // skipped), so what happened comes first.
+        m_ctx.messages.show(QStringLiteral("串口 %1 无法打开，串口设置未保存。\n%2")
                                 .arg(portName(port), line.errorString()),
                             kTitleInformation, MessageIcon::Warning);
         return;
@@ -202,7 +203,7 @@ void PortSettings::retypeBaud(const QString &text)
         m_ctx.state.baudRate = *baud;
     if (!line.open()) {
         m_ctx.form.showLamp(Lamp::Red);
-        m_ctx.messages.show(QStringLiteral("The serial port %1 could not be reopened: %2")
+        m_ctx.messages.show(QStringLiteral("串口 %1 无法重新打开。\n%2")
                                 .arg(portName(line.commPort()), line.errorString()),
                             kTitleInformation, MessageIcon::Warning);
         return;

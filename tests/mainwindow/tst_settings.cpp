@@ -1,6 +1,7 @@
 // comm.set and ModSet.set, the main window's start-up from them, the frame
 // "串口设置" and the hidden frame "模块设置", on the real window with a fake
 // logger standing in for the port.
+#include "RecordedMessages.h"
 #include "TestRig.h"
 
 #include "mainwindow/SettingsFile.h"
@@ -118,6 +119,7 @@ private slots:
     void openAndSaveBaudRate();
     void openAndSaveKeepsRateOutsideTheList();
     void openAndSaveWhenPortCannotOpen();
+    void openFailureNamesPortMapLines();
     void choosePortReopens_data();
     void choosePortReopens();
     void retypeBaudRate_data();
@@ -622,6 +624,48 @@ void TstSettings::openAndSaveWhenPortCannotOpen()
     click(rig.form().ui->cmdCom);
     QCOMPARE(rig.messages.lastText(), kSaved);
     QCOMPARE(rig.readFile(QStringLiteral("comm.set")), QByteArray("1,19200\r\n"));
+}
+
+// On the program's own serial line: the entry meant for COM7 is misspelt in
+// ports.map, so COM7 is looked for elsewhere and does not open. The message
+// names the line that was skipped.
+void TstSettings::openFailureNamesPortMapLines()
+{
+    QTemporaryDir dir;
+    const auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(QStringLiteral("comm.set"), "7,9600\r\n");
+    put(QStringLiteral("ModSet.set"), "1,1,2,2\r\n");
+    put(QStringLiteral("login.set"), kLoginSet);
+    put(QStringLiteral("ports.map"), "# COMn=device\nCOM7 = \nCOM7=/dev/tq-no-such-device\n");
+
+    RecordedMessages messages;
+    MainWindowServices services;
+    services.folder = dir.path();
+    services.messages = &messages;
+    MainWindow window(services);
+    QString cause;
+    QVERIFY2(window.load(&cause), qPrintable(cause));
+    QVERIFY(!window.context().line.isOpen());
+    QVERIFY(messages.shown.isEmpty()); // choosing a port that does not open is quiet
+
+    click(window.ui->CmdOpenCom);
+    QCOMPARE(messages.shown.size(), 1);
+    const QString text = messages.shown.first().text;
+    QVERIFY2(text.contains(QStringLiteral("COM7")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("/dev/tq-no-such-device")), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("ports.map"))) +
+                           QStringLiteral(" 第2行")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("“COM7 =”")), qPrintable(text));
+    QCOMPARE(messages.shown.first().title, kInformation);
+    QFile saved(dir.filePath(QStringLiteral("comm.set")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("7,9600\r\n"));
+    window.close();
 }
 
 void TstSettings::choosePortReopens_data()
