@@ -108,7 +108,7 @@ void LoginWindow::load()
             QString error;
             const auto digest = credential::makeDigest(initial->password, m_hashCost, &error);
             const auto line = digest ? accountLine(initial->name, *digest) : std::nullopt;
-            if (line && replaceFile(loginPath, *line, &error))
+            if (line && replaceFile(loginPath, *line, &error, kOwnerOnly))
                 loginFileThere = true;
             else
                 problems << QStringLiteral("无法创建账户文件 %1\nCannot create the account file "
@@ -117,13 +117,13 @@ void LoginWindow::load()
         }
         if (loginFileThere && !QFileInfo::exists(rememberPath)) {
             QString error;
-            if (!replaceFile(rememberPath, *rememberLine(QString()), &error))
+            if (!replaceFile(rememberPath, *rememberLine(QString()), &error, kOwnerOnly))
                 problems << QStringLiteral("无法创建文件 %1\nCannot create the file %1\n(%2)")
                                 .arg(QDir::toNativeSeparators(rememberPath), error);
         }
     } else if (!QFileInfo::exists(rememberPath)) {
         QString error;
-        if (!replaceFile(rememberPath, *rememberLine(QString()), &error))
+        if (!replaceFile(rememberPath, *rememberLine(QString()), &error, kOwnerOnly))
             problems << QStringLiteral("无法创建文件 %1\nCannot create the file %1\n(%2)")
                             .arg(QDir::toNativeSeparators(rememberPath), error);
     }
@@ -178,7 +178,7 @@ void LoginWindow::login()
         if (ui->Check1->isChecked()) {
             const auto line = accounts::rememberLine(entry.name);
             const QString path = m_folder.file(accounts::kStartLoginFile);
-            if (!line || !appendToFile(path, *line, &error)) {
+            if (!line || !appendToFile(path, *line, &error, kOwnerOnly)) {
                 showLoginFailure(
                     QStringLiteral("无法记住用户名：%1")
                         .arg(line ? error

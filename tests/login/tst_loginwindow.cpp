@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tq;
@@ -140,6 +141,8 @@ private slots:
     void startupFailureIsShownByLoginWindow_data();
     void startupFailureIsShownByLoginWindow();
     void rememberFileNotWritable();
+    void accountFilesAreOwnerOnly_data();
+    void accountFilesAreOwnerOnly();
     void moreAccountsThanTheTableHolds();
     void cancelClosesTheWindow();
 
@@ -629,6 +632,53 @@ void TstLoginWindow::startupFailureIsShownByLoginWindow()
     QCOMPARE(mainWindow->state().accounts.first().name, QStringLiteral("operator"));
     QVERIFY(!rig.window->isVisible());
     QCOMPARE(rig.messages.shown.size(), 1);
+}
+
+void TstLoginWindow::accountFilesAreOwnerOnly_data()
+{
+    QTest::addColumn<bool>("loginFileThere"); // else the initial account creates it
+    QTest::addColumn<bool>(
+        "rememberedByAppend"); // startlogin.set removed before a remembered login
+    QTest::addColumn<QStringList>("created");
+
+    QTest::newRow("first start") << false << false << QStringList{"login.set", "startlogin.set"};
+    QTest::newRow("startlogin.set beside an installed login.set")
+        << true << false << QStringList{"startlogin.set"};
+    QTest::newRow("startlogin.set made by remembering a name")
+        << true << true << QStringList{"startlogin.set"};
+}
+
+// The account files hold names and password digests: whatever the umask
+// says, only their owner may read them.
+void TstLoginWindow::accountFilesAreOwnerOnly()
+{
+    QFETCH(bool, loginFileThere);
+    QFETCH(bool, rememberedByAppend);
+    QFETCH(QStringList, created);
+    setInitialAccount("demo", "demo1234");
+    struct Umask {
+        mode_t old = ::umask(022); // files readable by all unless the program says otherwise
+        ~Umask() { ::umask(old); }
+    } umask;
+    LoginRig rig;
+    if (loginFileThere)
+        rig.write("login.set", "\"demo\",\"demo1234\"\r\n");
+    rig.loadAndShow();
+    QVERIFY(rig.messages.shown.isEmpty());
+    if (rememberedByAppend) {
+        QVERIFY(QFile::remove(rig.file("startlogin.set")));
+        QTest::mouseClick(rig.ui()->Check1, Qt::LeftButton);
+        rig.login(QStringLiteral("demo"), QStringLiteral("demo1234"));
+        QCOMPARE(rig.opened, QStringList{"demo"});
+        QCOMPARE(rig.read("startlogin.set"), QByteArray("\"demo\",\"\"\r\n"));
+    }
+
+    for (const QString &name : created) {
+        struct stat st {
+        };
+        QCOMPARE(::stat(QFile::encodeName(rig.file(name)).constData(), &st), 0);
+        QCOMPARE(QString::number(st.st_mode & 0777, 8), QStringLiteral("600"));
+    }
 }
 
 void TstLoginWindow::rememberFileNotWritable()
