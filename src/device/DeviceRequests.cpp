@@ -69,7 +69,7 @@ void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
 std::optional<int> boxNumber(AppContext &ctx, const QLineEdit *box, int lo, int hi,
                              const QString &caption, const QString &unit)
 {
-    const auto v = number::whole(box->text(), lo, hi);
+    const auto v = number::whole(box->text(), lo, hi, number::Rounding::Exact);
     if (!v) {
         tellBadBox(ctx, caption, range(lo, hi, unit));
         return std::nullopt;

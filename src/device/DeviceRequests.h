@@ -32,8 +32,10 @@ void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
                    const std::function<void(const QByteArray &)> &decode,
                    Echo echo = Echo::BeforeDecode);
 
-// A box as a whole number in [lo, hi] (a half to the even neighbour). When
-// it is not one, the operator is told, naming the box by its caption.
+// A box as a whole number in [lo, hi]. A fraction is refused rather than
+// rounded: the logger would be set to a value the operator did not type.
+// When the box holds no such number, the operator is told, naming the box
+// by its caption.
 std::optional<int> boxNumber(AppContext &ctx, const QLineEdit *box, int lo, int hi,
                              const QString &caption, const QString &unit = QString());
 

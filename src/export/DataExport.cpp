@@ -14,7 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextCursor>
+#include <cerrno>
 #include <cmath>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace tq {
 
@@ -40,6 +45,41 @@ QString sheetFullText(int row, int column)
                               .arg(column)
                               .arg(XlsWriter::kMaxRows)
                               .arg(XlsWriter::kMaxColumns);
+}
+
+// Why the folder is missing after CreateNewDirectory: the nearest folder
+// above it that exists tells why nothing could be made in it (no write
+// permission, a read-only disk). Empty when no cause shows.
+QString whyFolderMissing(const QString &folder)
+{
+    QFileInfo info(folder);
+    for (;;) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return {};
+        info = QFileInfo(parent);
+        if (!info.exists())
+            continue;
+#ifdef Q_OS_UNIX
+        if (info.isDir() && ::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0)
+            return qt_error_string(errno);
+#endif
+        return {};
+    }
+}
+
+// The workbook could not be opened. When the data folder was not made, the
+// file's own reason ("No such file or directory") hides the first cause.
+QString workbookNotOpened(const QString &folder, const QString &path, const QString &why)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
+        const QString cause = whyFolderMissing(folder);
+        if (!cause.isEmpty())
+            return QStringLiteral("文件夹“%1”无法创建（%2），文件“%3”无法写入。")
+                .arg(QDir::toNativeSeparators(folder), cause, file);
+    }
+    return QStringLiteral("文件“%1”无法写入（%2）。").arg(file, why);
 }
 
 } // namespace
@@ -240,8 +280,7 @@ void DataExport::exportToExcel()
     std::unique_ptr<SpreadsheetWorkbook> book = excel.open(path, &why);
     if (!book) {
         ui->PicCounter->hide();
-        exportFailed(
-            QStringLiteral("文件“%1”无法写入（%2）。").arg(QDir::toNativeSeparators(path), why));
+        exportFailed(workbookNotOpened(dataFolder, path, why));
         return;
     }
     XlsWriter &sheet = book->worksheet(1);

@@ -1,6 +1,9 @@
 #include "link/QtSerialLine.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace tq {
 
@@ -23,8 +26,8 @@ qint32 QtSerialLine::baudOf(const QString &settings)
     const qint32 baud = parts[0].trimmed().toInt(&ok);
     if (!ok || baud < 50 || baud > 4000000)
         return 0;
-    if (parts[1].trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) != 0
-        || parts[2].trimmed() != QLatin1String("8") || parts[3].trimmed() != QLatin1String("1"))
+    if (parts[1].trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) != 0 ||
+        parts[2].trimmed() != QLatin1String("8") || parts[3].trimmed() != QLatin1String("1"))
         return 0;
     return baud;
 }
@@ -44,7 +47,29 @@ bool QtSerialLine::open()
 {
     if (m_port.isOpen())
         return true;
-    const QString path = m_map.devicePath(m_commPort);
+    QList<PortMap::Problem> problems;
+    const QString path = m_map.devicePath(m_commPort, &problems);
+    // A skipped line is often the entry meant for this port: the installer
+    // learns of it on the standard error at once, the operator when the
+    // port then fails to open.
+    QStringList shown;
+    const QString map = QDir::toNativeSeparators(m_map.filePath());
+    for (const PortMap::Problem &p : std::as_const(problems)) {
+        const QString logged =
+            p.line == 0
+                ? QStringLiteral("%1: cannot be read (%2); COMn is /dev/ttyS(n-1)").arg(map, p.text)
+                : QStringLiteral("%1:%2: not understood, skipped: \"%3\" (a line is "
+                                 "COMn=device)")
+                      .arg(map, QString::number(p.line), p.text);
+        if (!m_reported.contains(logged)) {
+            m_reported.append(logged);
+            std::fprintf(stderr, "tq8860m: %s\n", qPrintable(logged));
+            std::fflush(stderr);
+        }
+        shown << (p.line == 0 ? QStringLiteral("%1 无法读取（%2）").arg(map, p.text)
+                              : QStringLiteral("%1 第%2行无法识别，已跳过：“%3”（应为 COMn=设备）")
+                                    .arg(map, QString::number(p.line), p.text));
+    }
     m_port.setPortName(path);
     m_port.setBaudRate(baudOf(m_settings));
     m_port.setDataBits(QSerialPort::Data8);
@@ -53,8 +78,9 @@ bool QtSerialLine::open()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_error = QStringLiteral("COM%1 (%2): %3")
-                      .arg(m_commPort)
-                      .arg(path, m_port.errorString());
+                      .arg(QString::number(m_commPort), path, m_port.errorString());
+        for (const QString &line : std::as_const(shown))
+            m_error += u'\n' + line;
         return false;
     }
     m_error.clear();
@@ -84,8 +110,7 @@ void QtSerialLine::discardOutput()
 
 void QtSerialLine::write(const QByteArray &bytes)
 {
-    if (m_port.isOpen())
-    {
+    if (m_port.isOpen()) {
         m_port.write(bytes);
         m_port.flush(); // hand the frame to the system now, not at the next event
     }

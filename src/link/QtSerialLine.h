@@ -4,6 +4,7 @@
 #include "link/SerialLine.h"
 
 #include <QSerialPort>
+#include <QStringList>
 
 namespace tq {
 
@@ -37,6 +38,7 @@ private:
     int m_commPort = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;
+    QStringList m_reported; // map problems already written to the standard error
 };
 
 } // namespace tq

@@ -47,8 +47,8 @@ LoginWindow::LoginWindow(ProgramFolder folder, Messages &messages, OpenMainWindo
       m_openMainWindow(std::move(openMainWindow))
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
@@ -56,8 +56,8 @@ LoginWindow::LoginWindow(ProgramFolder folder, Messages &messages, OpenMainWindo
     ui->innerPanel->setAutoFillBackground(true);
 
     QFont title = ui->Label1->font();
-    title.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"),
-                       QStringLiteral("WenQuanYi Zen Hei")});
+    title.setFamilies(
+        {QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei")});
     title.setPointSize(15);
     ui->Label1->setFont(title);
 
@@ -108,7 +108,7 @@ void LoginWindow::load()
             QString error;
             const auto digest = credential::makeDigest(initial->password, m_hashCost, &error);
             const auto line = digest ? accountLine(initial->name, *digest) : std::nullopt;
-            if (line && replaceFile(loginPath, *line, &error))
+            if (line && replaceFile(loginPath, *line, &error, kOwnerOnly))
                 loginFileThere = true;
             else
                 problems << QStringLiteral("无法创建账户文件 %1\nCannot create the account file "
@@ -117,13 +117,13 @@ void LoginWindow::load()
         }
         if (loginFileThere && !QFileInfo::exists(rememberPath)) {
             QString error;
-            if (!replaceFile(rememberPath, *rememberLine(QString()), &error))
+            if (!replaceFile(rememberPath, *rememberLine(QString()), &error, kOwnerOnly))
                 problems << QStringLiteral("无法创建文件 %1\nCannot create the file %1\n(%2)")
                                 .arg(QDir::toNativeSeparators(rememberPath), error);
         }
     } else if (!QFileInfo::exists(rememberPath)) {
         QString error;
-        if (!replaceFile(rememberPath, *rememberLine(QString()), &error))
+        if (!replaceFile(rememberPath, *rememberLine(QString()), &error, kOwnerOnly))
             problems << QStringLiteral("无法创建文件 %1\nCannot create the file %1\n(%2)")
                             .arg(QDir::toNativeSeparators(rememberPath), error);
     }
@@ -169,7 +169,7 @@ void LoginWindow::login()
         QString error;
         const auto fit = credential::passwordFits(typed, entry.credential, &error);
         if (fit == credential::Fit::Failed) {
-            showLoginFailure(QStringLiteral("account \"%1\": %2").arg(entry.name, error));
+            showLoginFailure(QStringLiteral("无法核对账户“%1”的密码：%2").arg(entry.name, error));
             return;
         }
         if (fit != credential::Fit::Match)
@@ -178,9 +178,11 @@ void LoginWindow::login()
         if (ui->Check1->isChecked()) {
             const auto line = accounts::rememberLine(entry.name);
             const QString path = m_folder.file(accounts::kStartLoginFile);
-            if (!line || !appendToFile(path, *line, &error)) {
-                showLoginFailure(line ? error
-                                      : QStringLiteral("%1: the name cannot be stored").arg(path));
+            if (!line || !appendToFile(path, *line, &error, kOwnerOnly)) {
+                showLoginFailure(
+                    QStringLiteral("无法记住用户名：%1")
+                        .arg(line ? error
+                                  : QStringLiteral("%1: the name cannot be stored").arg(path)));
                 return;
             }
         }
@@ -192,7 +194,7 @@ void LoginWindow::login()
     }
     QString cause;
     if (!m_openMainWindow || !m_openMainWindow(m_loggedInName, &cause)) {
-        showLoginFailure(QStringLiteral("start-up failed: %1").arg(cause));
+        showLoginFailure(QStringLiteral("主窗口无法启动：%1").arg(cause));
         return;
     }
     close();
@@ -202,7 +204,9 @@ void LoginWindow::showLoginFailure(const QString &cause)
 {
     m_loggedInName.clear();
     toStandardError(QStringLiteral("login failed: %1").arg(cause));
-    m_messages.show(kLoginFailed, title::kPrompt, MessageIcon::Warning);
+    // The fixed text says only that something failed; the line below it
+    // names the file and the cause, so the operator can mend it or pass it on.
+    m_messages.show(kLoginFailed + u'\n' + cause, title::kPrompt, MessageIcon::Warning);
 }
 
 void LoginWindow::keyPressEvent(QKeyEvent *event)
@@ -210,8 +214,8 @@ void LoginWindow::keyPressEvent(QKeyEvent *event)
     // Enter reaches the window itself only when no control holds the focus;
     // keys that a control passed on are not previewed.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-        && (focusWidget() == nullptr || focusWidget() == this)) {
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (focusWidget() == nullptr || focusWidget() == this)) {
         login();
         return;
     }

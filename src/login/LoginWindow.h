@@ -51,6 +51,8 @@ protected:
 
 private:
     void createLoginFile(QStringList *problems);
+    // The login failure message, with cause (what failed: file and reason)
+    // on a line of its own.
     void showLoginFailure(const QString &cause);
 
     ProgramFolder m_folder;

@@ -1,5 +1,7 @@
 #include "mainwindow/PortSettings.h"
 
+#include "link/CommandGate.h"
+
 #include "link/NumberText.h"
 #include "link/RequestCycle.h"
 #include "link/SerialLine.h"
@@ -109,6 +111,11 @@ PortSettings::PortSettings(AppContext &ctx, QObject *parent) : QObject(parent), 
 
 void PortSettings::openAndSave()
 {
+    m_ctx.gate.run([this] { openAndSaveNow(); });
+}
+
+void PortSettings::openAndSaveNow()
+{
     SerialLine &line = m_ctx.line;
     QComboBox *baudBox = m_ctx.form.ui->Combo2;
 
@@ -127,9 +134,9 @@ void PortSettings::openAndSave()
         baud = rateOf(baudBox->currentText());
     }
     if (!baud) {
-        m_ctx.messages.show(badBoxText(QStringLiteral("波特率"),
-                                       QStringLiteral("一个正整数波特率，例如 9600")),
-                            kTitleInformation, MessageIcon::Warning);
+        m_ctx.messages.show(
+            badBoxText(QStringLiteral("波特率"), QStringLiteral("一个正整数波特率，例如 9600")),
+            kTitleInformation, MessageIcon::Warning);
         return;
     }
 
@@ -158,8 +165,9 @@ void PortSettings::openAndSave()
         // hide the fault: the operator is told, and comm.set keeps the last
         // settings that were saved.
         m_ctx.form.showLamp(Lamp::Red);
-        m_ctx.messages.show(QStringLiteral("The serial port %1 could not be opened: %2\n"
-                                           "The port settings were not saved.")
+        // The line's reason may run over several lines (ports.map lines it
+        // skipped), so what happened comes first.
+        m_ctx.messages.show(QStringLiteral("串口 %1 无法打开，串口设置未保存。\n%2")
                                 .arg(portName(port), line.errorString()),
                             kTitleInformation, MessageIcon::Warning);
         return;
@@ -181,10 +189,16 @@ void PortSettings::openAndSave()
 
 void PortSettings::choosePort()
 {
-    tq::choosePort(m_ctx);
+    // The port changes only between two exchanges, never under one.
+    m_ctx.gate.run([this] { tq::choosePort(m_ctx); });
 }
 
 void PortSettings::retypeBaud(const QString &text)
+{
+    m_ctx.gate.run([this, text] { retypeBaudNow(text); });
+}
+
+void PortSettings::retypeBaudNow(const QString &text)
 {
     // Typing goes through partial texts ("1", "19", "192"...); text that is
     // no rate is ignored rather than answered with a message at every key.
@@ -202,7 +216,7 @@ void PortSettings::retypeBaud(const QString &text)
         m_ctx.state.baudRate = *baud;
     if (!line.open()) {
         m_ctx.form.showLamp(Lamp::Red);
-        m_ctx.messages.show(QStringLiteral("The serial port %1 could not be reopened: %2")
+        m_ctx.messages.show(QStringLiteral("串口 %1 无法重新打开。\n%2")
                                 .arg(portName(line.commPort()), line.errorString()),
                             kTitleInformation, MessageIcon::Warning);
         return;
@@ -211,6 +225,11 @@ void PortSettings::retypeBaud(const QString &text)
 }
 
 void PortSettings::closePort()
+{
+    m_ctx.gate.run([this] { closePortNow(); });
+}
+
+void PortSettings::closePortNow()
 {
     m_ctx.form.showLamp(Lamp::Red);
     if (m_ctx.line.isOpen())

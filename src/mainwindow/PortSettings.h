@@ -17,6 +17,8 @@ class PortSettings : public QObject
 public:
     PortSettings(AppContext &ctx, QObject *parent = nullptr);
 
+    // Each runs when the port is free: a port is never opened, changed or
+    // closed under a request that waits for its reply.
     // CmdOpenCom, cmdCom: opens the chosen port at the chosen rate and saves
     // both to comm.set.
     void openAndSave();
@@ -29,6 +31,10 @@ public:
     void closePort();
 
 private:
+    void openAndSaveNow();
+    void retypeBaudNow(const QString &text);
+    void closePortNow();
+
     AppContext &m_ctx;
 };
 

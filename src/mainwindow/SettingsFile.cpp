@@ -49,6 +49,10 @@ std::optional<QList<qint64>> read(const QByteArray &bytes, const QList<Field> &f
     QList<qint64> values;
     qsizetype i = 0;
     const qsizetype n = bytes.size();
+    // Windows editors start a UTF-8 file with a byte-order mark; it is no
+    // part of the first field.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        i = 3;
     for (qsizetype k = 0; k < fields.size(); ++k) {
         const Field &f = fields[k];
         const QString where = QStringLiteral("field %1 (%2)").arg(k + 1).arg(f.name);
@@ -71,10 +75,11 @@ std::optional<QList<qint64>> read(const QByteArray &bytes, const QList<Field> &f
         const auto v = wholeNumber(text);
         if (!v || *v < f.lo || *v > f.hi) {
             if (reason)
+                // One call: the file's text may hold "%1" and the like, which a
+                // later arg() would take for its own placeholders.
                 *reason = QStringLiteral("%1: \"%2\" is not a %3 whole number (%4 to %5)")
-                              .arg(where, QString::fromUtf8(text), f.type)
-                              .arg(f.lo)
-                              .arg(f.hi);
+                              .arg(where, QString::fromUtf8(text), f.type, QString::number(f.lo),
+                                   QString::number(f.hi));
             return std::nullopt;
         }
         values.append(*v);

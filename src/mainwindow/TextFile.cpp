@@ -13,10 +13,16 @@ void setError(QString *error, const QString &path, const QString &reason)
 }
 } // namespace
 
-bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error,
+                 std::optional<QFileDevice::Permissions> permissions)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
+        setError(error, path, f.errorString());
+        return false;
+    }
+    // Set on the temporary file before a byte is in it.
+    if (permissions && !f.setPermissions(*permissions)) {
         setError(error, path, f.errorString());
         return false;
     }
@@ -27,12 +33,15 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
-bool appendToFile(const QString &path, const QByteArray &bytes, QString *error)
+bool appendToFile(const QString &path, const QByteArray &bytes, QString *error,
+                  std::optional<QFileDevice::Permissions> permissions)
 {
     QFile f(path);
     // Unbuffered: bytes that did not go out must not wait in a buffer that
     // closing the file would try to write again.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    if (!(permissions ? f.open(mode, *permissions) : f.open(mode))) {
         setError(error, path, f.errorString());
         return false;
     }

@@ -475,6 +475,20 @@ void TstDeviceConfig::badBoxSendsNothing_data()
     QTest::newRow("interval -1") << "cmdSetRecInt" << QStringList{"txtRecInt=-1"} << "时间间隔"
                                  << word;
 
+    // A fraction is no register value: it would go out rounded, not as typed.
+    QTest::newRow("interval 9.99")
+        << "cmdSetRecInt" << QStringList{"txtRecInt=9.99"} << "时间间隔" << word;
+    QTest::newRow("interval 30.5 (a half)")
+        << "cmdSetRecInt" << QStringList{"txtRecInt=30.5"} << "时间间隔" << word;
+    QTest::newRow("current address 5.9")
+        << "cmdAddressChange" << QStringList{"txtCurrentAddr=5.9"} << "当前设备地址" << byte;
+    QTest::newRow("new address 2.5")
+        << "cmdAddressChange" << QStringList{"txtObjAddress=2.5"} << "设备地址更改为" << word;
+    QTest::newRow("current code 3.5")
+        << "cmdBuadRate" << QStringList{"txtCurrentBuad=3.5"} << "当前波特率" << byte;
+    QTest::newRow("new code 2.7") << "cmdBuadRate" << QStringList{"txtObjectBuad=2.7"}
+                                  << "波特率更改为" << word;
+
     // The clock boxes: one bad box and nothing at all is written.
     QTest::newRow("clock: all boxes empty (as at start)")
         << "cmdTimeWrite" << QStringList{"txtTime_0=", "txtTime_1=", "txtTime_2=", "txtTime_3=",

@@ -82,6 +82,7 @@ private slots:
     void takenNameGetsNumber();
     void markerFileStopsExport();
     void folderCannotBeMade();
+    void readOnlyFolder_data();
     void readOnlyFolder();
     void writeFailureLeavesNothing();
     void badRecordLimitWritesNothing();
@@ -348,8 +349,18 @@ void TstDataExport::folderCannotBeMade()
     QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data")});
 }
 
+void TstDataExport::readOnlyFolder_data()
+{
+    QTest::addColumn<bool>("dataExists"); // else the read-only folder is the program folder
+    QTest::newRow("data folder read-only") << true;
+    // The folder "data" cannot be made, and the file in it then "does not
+    // exist": the message must give the first cause, not that one.
+    QTest::newRow("program folder read-only, no data folder") << false;
+}
+
 void TstDataExport::readOnlyFolder()
 {
+    QFETCH(bool, dataExists);
     if (::geteuid() == 0)
         QSKIP("permissions do not stop root; folderCannotBeMade and writeFailureLeavesNothing "
               "cover the failure");
@@ -357,14 +368,19 @@ void TstDataExport::readOnlyFolder()
     Ui::frmMain *ui = rig.form().ui;
     ui->txtReceive->setPlainText(kFixture);
     const QString data = rig.file(QStringLiteral("data"));
-    QVERIFY(QDir().mkdir(data));
-    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+    if (dataExists)
+        QVERIFY(QDir().mkdir(data));
+    const QString readOnly = dataExists ? data : rig.dir.path();
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
     click(ui->cmdDoWithData);
-    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(rig.messages.shown.size(), 1);
-    QCOMPARE(rig.messages.shown[0].title, QStringLiteral("系统出错提示"));
-    QVERIFY(rig.messages.shown[0].text.contains(QStringLiteral("Permission denied")));
+    const auto &m = rig.messages.shown[0];
+    QCOMPARE(m.title, QStringLiteral("系统出错提示"));
+    QVERIFY2(m.text.contains(QStringLiteral("Permission denied")), qPrintable(m.text));
+    QVERIFY2(!m.text.contains(QStringLiteral("No such file")), qPrintable(m.text));
+    QVERIFY2(m.text.contains(QDir::toNativeSeparators(data)), qPrintable(m.text));
     QVERIFY(workbooks(rig).isEmpty());
 }
 

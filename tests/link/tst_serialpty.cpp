@@ -1,3 +1,5 @@
+#include "StandardErrorCapture.h"
+
 #include "link/Crc16.h"
 #include "link/EventLoopWaiter.h"
 #include "link/Frame.h"
@@ -5,6 +7,7 @@
 #include "link/QtSerialLine.h"
 #include "link/RequestCycle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -94,6 +97,9 @@ private slots:
     void requestOverPseudoTerminal();
     void openFailureNamesPortAndReason();
     void portMapResolvesPorts();
+    void portMapNamesLinesNotUnderstood_data();
+    void portMapNamesLinesNotUnderstood();
+    void openFailureNamesMapLinesNotUnderstood();
     void portMapEdits();
     void lineSettings_data();
     void lineSettings();
@@ -159,6 +165,107 @@ void TestSerialPty::portMapResolvesPorts()
     QCOMPARE(ports.devicePath(12), QStringLiteral("/dev/pts/9"));
     QCOMPARE(ports.devicePath(1), QStringLiteral("/dev/ttyS0"));
     QCOMPARE(PortMap(QStringLiteral("/nonexistent")).devicePath(4), QStringLiteral("/dev/ttyS3"));
+}
+
+void TestSerialPty::portMapNamesLinesNotUnderstood_data()
+{
+    QTest::addColumn<QByteArray>("map"); // "<dir>": a folder in the file's place
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QList<int>>("lines"); // the lines named, 0 for the file as a whole
+
+    QTest::newRow("all understood")
+        << QByteArray("# ports\n\n  # indented\ncom2 = /dev/ttyUSB0\nCOM12=/dev/pts/9\n") << 2
+        << "/dev/ttyUSB0" << QList<int>{};
+    QTest::newRow("no equals sign")
+        << QByteArray("COM2 /dev/ttyUSB0\n") << 2 << "/dev/ttyS1" << QList<int>{1};
+    QTest::newRow("no device, a later entry counts")
+        << QByteArray("COM3=\nCOM3=/dev/pts/4\n") << 3 << "/dev/pts/4" << QList<int>{1};
+    QTest::newRow("not a port name")
+        << QByteArray("ttyUSB0=/dev/ttyUSB0\nCOMx=/dev/pts/1\nCOM=/dev/pts/1\nCOM 1=/dev/pts/1\n")
+        << 1 << "/dev/ttyS0" << QList<int>{1, 2, 3, 4};
+    QTest::newRow("port numbers no port takes")
+        << QByteArray("COM0=/dev/pts/1\nCOM256=/dev/pts/2\nCOM01=/dev/pts/3\n") << 1 << "/dev/ttyS0"
+        << QList<int>{1, 2, 3};
+    QTest::newRow("one bad line among good ones")
+        << QByteArray("COM1=/dev/pts/1\nbroken line\nCOM2=/dev/pts/2\n") << 2 << "/dev/pts/2"
+        << QList<int>{2};
+    QTest::newRow("CR LF and a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF"
+                      "COM1=/dev/pts/1\r\nCOM2=/dev/pts/2\r\n")
+        << 1 << "/dev/pts/1" << QList<int>{};
+    QTest::newRow("the first entry of a port counts")
+        << QByteArray("COM1=/dev/pts/1\nCOM1=/dev/pts/2\n") << 1 << "/dev/pts/1" << QList<int>{};
+    QTest::newRow("a folder named ports.map")
+        << QByteArray("<dir>") << 4 << "/dev/ttyS3" << QList<int>{0};
+}
+
+void TestSerialPty::portMapNamesLinesNotUnderstood()
+{
+    QFETCH(QByteArray, map);
+    QFETCH(int, port);
+    QFETCH(QString, device);
+    QFETCH(QList<int>, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(PortMap::kFileName));
+    if (map == "<dir>") {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(map);
+    }
+
+    const PortMap ports(dir.path());
+    QCOMPARE(ports.filePath(), path);
+    QList<PortMap::Problem> problems;
+    QCOMPARE(ports.devicePath(port, &problems), device);
+    QList<int> named;
+    for (const PortMap::Problem &p : problems)
+        named << p.line;
+    QCOMPARE(named, lines);
+    // A line is quoted as it stands; the file as a whole with its reason.
+    const QStringList text = QString::fromUtf8(map).split(u'\n');
+    for (const PortMap::Problem &p : problems) {
+        if (p.line > 0)
+            QCOMPARE(p.text, text[p.line - 1].trimmed());
+        else
+            QVERIFY(!p.text.isEmpty());
+    }
+}
+
+// The entry meant for the port was misspelt and a later one names a device
+// that is not there: the failure names the skipped line too, and the
+// standard error gets it once.
+void TestSerialPty::openFailureNamesMapLinesNotUnderstood()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(PortMap::kFileName));
+    QFile map(path);
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write("# mine\nCOM7:/dev/pts/3\nCOM7=/dev/tq-no-such-device\n");
+    map.close();
+    QtSerialLine line(dir.path());
+    QVERIFY(line.setCommPort(7));
+
+    StandardErrorCapture err;
+    QVERIFY(!line.open());
+    QVERIFY(!line.open());
+    const QString error = line.errorString();
+    QVERIFY2(error.contains(QLatin1String("/dev/tq-no-such-device")), qPrintable(error));
+    QVERIFY2(error.contains(path + QStringLiteral(" 第2行")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("COM7:/dev/pts/3")), qPrintable(error));
+    const QByteArray logged = err.text();
+    QVERIFY2(logged.contains(path.toUtf8() + ":2: "), logged.constData());
+    QVERIFY2(logged.contains("COM7:/dev/pts/3"), logged.constData());
+    QCOMPARE(logged.count(":2: "), 1);
+
+    // A map without such lines adds nothing to the reason.
+    QVERIFY(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    map.write("COM7=/dev/tq-no-such-device\n");
+    map.close();
+    QVERIFY(!line.open());
+    QVERIFY2(!line.errorString().contains(u'\n'), qPrintable(line.errorString()));
 }
 
 void TestSerialPty::portMapEdits()

@@ -3,6 +3,7 @@
 // main window's start-up.
 #include "FakeLogger.h"
 #include "RecordedMessages.h"
+#include "StandardErrorCapture.h"
 #include "VirtualWaiter.h"
 
 #include "login/AccountFile.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tq;
@@ -102,35 +104,6 @@ struct LoginRig {
     }
 };
 
-// What the program writes to its standard error stream while it lives.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        ::dup2(m_file.handle(), 2);
-    }
-    ~StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    QByteArray text()
-    {
-        std::fflush(stderr);
-        QFile f(m_file.fileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
-
 void setInitialAccount(const char *user, const char *password)
 {
     if (user)
@@ -165,8 +138,11 @@ private slots:
     void enterKey_data();
     void enterKey();
     void enterReachesWindowOnlyWithoutFocus();
+    void startupFailureIsShownByLoginWindow_data();
     void startupFailureIsShownByLoginWindow();
     void rememberFileNotWritable();
+    void accountFilesAreOwnerOnly_data();
+    void accountFilesAreOwnerOnly();
     void moreAccountsThanTheTableHolds();
     void cancelClosesTheWindow();
 
@@ -409,7 +385,14 @@ void TstLoginWindow::loginCases()
         QVERIFY(rig.messages.shown.isEmpty());
     } else {
         QCOMPARE(rig.messages.shown.size(), 1);
-        QCOMPARE(rig.messages.shown.first().text, message);
+        const QString shown = rig.messages.shown.first().text;
+        if (message == kLoginFailed) {
+            // The fixed text, then what failed on a line of its own.
+            QCOMPARE(shown.section(u'\n', 0, 0), message);
+            QVERIFY2(shown.section(u'\n', 1).contains(name), qPrintable(shown));
+        } else {
+            QCOMPARE(shown, message);
+        }
         QCOMPARE(rig.messages.shown.first().title, title);
         QCOMPARE(rig.messages.shown.first().icon, MessageIcon::Warning);
     }
@@ -554,11 +537,47 @@ void TstLoginWindow::enterReachesWindowOnlyWithoutFocus()
     QCOMPARE(rig.opened, QStringList{"operator"});
 }
 
+void TstLoginWindow::startupFailureIsShownByLoginWindow_data()
+{
+    QTest::addColumn<QString>("file");       // the settings file that is broken
+    QTest::addColumn<QByteArray>("content"); // "-": missing, "<dir>": a folder, "<000>": unreadable
+    QTest::addColumn<QString>("detail");     // the cause the message gives besides the file
+
+    QTest::newRow("comm.set missing")
+        << "comm.set" << QByteArray("-") << "No such file or directory";
+    QTest::newRow("comm.set empty") << "comm.set" << QByteArray() << "field 1 (port number)";
+    QTest::newRow("comm.set garbage")
+        << "comm.set" << QByteArray("COM1,9600\r\n") << "\"COM1\" is not a 16-bit whole number";
+    QTest::newRow("comm.set a folder") << "comm.set" << QByteArray("<dir>") << "directory";
+    QTest::newRow("comm.set unreadable")
+        << "comm.set" << QByteArray("<000>") << "Permission denied";
+    QTest::newRow("ModSet.set garbage")
+        << "ModSet.set" << QByteArray("1,x,2,2\r\n") << "field 2 (default device address)";
+    QTest::newRow("ModSet.set a folder") << "ModSet.set" << QByteArray("<dir>") << "directory";
+}
+
 void TstLoginWindow::startupFailureIsShownByLoginWindow()
 {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, detail);
+    if (content == "<000>" && ::geteuid() == 0)
+        QSKIP("root reads the file whatever its permissions");
+
     LoginRig rig;
     rig.write("login.set", "\"operator\",\"Passw0rd\"\r\n");
-    rig.write("ModSet.set", "1,1,2,2\r\n"); // comm.set is missing
+    rig.write("comm.set", "1,9600\r\n");
+    rig.write("ModSet.set", "1,1,2,2\r\n");
+    const QString broken = rig.file(file);
+    QVERIFY(QFile::remove(broken));
+    if (content == "<dir>") {
+        QVERIFY(QDir().mkdir(broken));
+    } else if (content == "<000>") {
+        rig.write(file, "1,9600\r\n");
+        QVERIFY(QFile::setPermissions(broken, {}));
+    } else if (content != "-") {
+        rig.write(file, content);
+    }
 
     VirtualWaiter waiter;
     FakeLogger logger(waiter);
@@ -583,27 +602,83 @@ void TstLoginWindow::startupFailureIsShownByLoginWindow()
         StandardErrorCapture err;
         rig.login(QStringLiteral("operator"), QStringLiteral("Passw0rd"));
         // The installer finds the precise cause on the standard error.
-        QVERIFY2(err.text().contains(QDir::toNativeSeparators(rig.file("comm.set")).toUtf8()) ||
-                     err.text().contains(rig.file("comm.set").toUtf8()),
+        QVERIFY2(err.text().contains(QDir::toNativeSeparators(broken).toUtf8()) ||
+                     err.text().contains(broken.toUtf8()),
                  err.text().constData());
     }
     QVERIFY(!mainWindow);
     QCOMPARE(rig.messages.shown.size(), 1);
-    QCOMPARE(rig.messages.shown.first().text, kLoginFailed);
+    // The specified text as it stands, then the file and the cause.
+    const QString text = rig.messages.shown.first().text;
+    QCOMPARE(text.section(u'\n', 0, 0), kLoginFailed);
+    const QString second = text.section(u'\n', 1);
+    QVERIFY2(second.contains(QDir::toNativeSeparators(broken)), qPrintable(text));
+    QVERIFY2(second.contains(detail), qPrintable(text));
     QCOMPARE(rig.messages.shown.first().title, kPrompt);
     QCOMPARE(rig.messages.shown.first().icon, MessageIcon::Warning);
     QVERIFY(rig.window->isVisible());
     QCOMPARE(rig.window->loggedInName(), QString());
     QVERIFY(mainMessages.shown.isEmpty());
 
-    // Once the file is there, the same login opens the main window.
-    rig.write("comm.set", "1,9600\r\n");
+    // Once the file is mended, the same login opens the main window.
+    if (content == "<dir>")
+        QVERIFY(QDir(broken).removeRecursively());
+    else
+        QFile::remove(broken);
+    rig.write(file, file == QLatin1String("comm.set") ? "1,9600\r\n" : "1,1,2,2\r\n");
     rig.login(QStringLiteral("operator"), QStringLiteral("Passw0rd"));
     QVERIFY(mainWindow);
     QCOMPARE(mainWindow->state().loggedInName, QStringLiteral("operator"));
     QCOMPARE(mainWindow->state().accounts.first().name, QStringLiteral("operator"));
     QVERIFY(!rig.window->isVisible());
     QCOMPARE(rig.messages.shown.size(), 1);
+}
+
+void TstLoginWindow::accountFilesAreOwnerOnly_data()
+{
+    QTest::addColumn<bool>("loginFileThere"); // else the initial account creates it
+    QTest::addColumn<bool>(
+        "rememberedByAppend"); // startlogin.set removed before a remembered login
+    QTest::addColumn<QStringList>("created");
+
+    QTest::newRow("first start") << false << false << QStringList{"login.set", "startlogin.set"};
+    QTest::newRow("startlogin.set beside an installed login.set")
+        << true << false << QStringList{"startlogin.set"};
+    QTest::newRow("startlogin.set made by remembering a name")
+        << true << true << QStringList{"startlogin.set"};
+}
+
+// The account files hold names and password digests: whatever the umask
+// says, only their owner may read them.
+void TstLoginWindow::accountFilesAreOwnerOnly()
+{
+    QFETCH(bool, loginFileThere);
+    QFETCH(bool, rememberedByAppend);
+    QFETCH(QStringList, created);
+    setInitialAccount("demo", "demo1234");
+    struct Umask {
+        mode_t old = ::umask(022); // files readable by all unless the program says otherwise
+        ~Umask() { ::umask(old); }
+    } umask;
+    LoginRig rig;
+    if (loginFileThere)
+        rig.write("login.set", "\"demo\",\"demo1234\"\r\n");
+    rig.loadAndShow();
+    QVERIFY(rig.messages.shown.isEmpty());
+    if (rememberedByAppend) {
+        QVERIFY(QFile::remove(rig.file("startlogin.set")));
+        QTest::mouseClick(rig.ui()->Check1, Qt::LeftButton);
+        rig.login(QStringLiteral("demo"), QStringLiteral("demo1234"));
+        QCOMPARE(rig.opened, QStringList{"demo"});
+        QCOMPARE(rig.read("startlogin.set"), QByteArray("\"demo\",\"\"\r\n"));
+    }
+
+    for (const QString &name : created) {
+        struct stat st {
+        };
+        QCOMPARE(::stat(QFile::encodeName(rig.file(name)).constData(), &st), 0);
+        QCOMPARE(QString::number(st.st_mode & 0777, 8), QStringLiteral("600"));
+    }
 }
 
 void TstLoginWindow::rememberFileNotWritable()
@@ -619,7 +694,9 @@ void TstLoginWindow::rememberFileNotWritable()
     QTest::mouseClick(rig.ui()->Check1, Qt::LeftButton);
     rig.login(QStringLiteral("operator"), QStringLiteral("Passw0rd"));
     QCOMPARE(rig.messages.shown.size(), 1);
-    QCOMPARE(rig.messages.shown.first().text, kLoginFailed);
+    const QString text = rig.messages.shown.first().text;
+    QCOMPARE(text.section(u'\n', 0, 0), kLoginFailed);
+    QVERIFY2(text.section(u'\n', 1).contains(rig.file("startlogin.set")), qPrintable(text));
     QCOMPARE(rig.messages.shown.first().title, kPrompt);
     QCOMPARE(rig.messages.shown.first().icon, MessageIcon::Warning);
     QVERIFY(rig.opened.isEmpty());

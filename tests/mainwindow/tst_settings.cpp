@@ -1,6 +1,7 @@
 // comm.set and ModSet.set, the main window's start-up from them, the frame
 // "串口设置" and the hidden frame "模块设置", on the real window with a fake
 // logger standing in for the port.
+#include "RecordedMessages.h"
 #include "TestRig.h"
 
 #include "mainwindow/SettingsFile.h"
@@ -17,6 +18,7 @@ using namespace tq;
 
 namespace {
 const QByteArray kLoginSet("\"operator\",\"Passw0rd\"\r\n");
+const QByteArray kByteOrderMark("\xEF\xBB\xBF"); // UTF-8
 const QString kSaved = QStringLiteral("Save successfully");
 const QString kPrompted = QStringLiteral("System Prompted");
 const QString kInformation = QStringLiteral("System Information");
@@ -117,6 +119,7 @@ private slots:
     void openAndSaveBaudRate();
     void openAndSaveKeepsRateOutsideTheList();
     void openAndSaveWhenPortCannotOpen();
+    void openFailureNamesPortMapLines();
     void choosePortReopens_data();
     void choosePortReopens();
     void retypeBaudRate_data();
@@ -187,6 +190,18 @@ void TstSettings::readComm_data()
     QTest::newRow("baud empty") << QByteArray("1,\r\n") << 0 << 0 << "field 2";
     QTest::newRow("empty file") << QByteArray() << 0 << 0 << "field 1";
     QTest::newRow("blank line first") << QByteArray("\r\n3,19200\r\n") << 0 << 0 << "field 1";
+    // Windows editors put a byte-order mark before the text; only there is it one.
+    QTest::newRow("byte-order mark") << kByteOrderMark + "3,19200\r\n" << 3 << 19200 << "";
+    QTest::newRow("byte-order mark before the baud rate") << "3," + kByteOrderMark + "19200\r\n"
+                                                          << 0 << 0 << "field 2";
+    // The file's text is quoted as it stands, whatever it holds.
+    QTest::newRow("port text like a placeholder")
+        << QByteArray("%1,9600\r\n") << 0 << 0
+        << "field 1 (port number): \"%1\" is not a 16-bit whole number (-32768 to 32767)";
+    QTest::newRow("baud text like placeholders")
+        << QByteArray("1,%5%4\r\n") << 0 << 0
+        << "field 2 (baud rate): \"%5%4\" is not a 32-bit whole number (-2147483648 to "
+           "2147483647)";
 }
 
 void TstSettings::readComm()
@@ -234,6 +249,8 @@ void TstSettings::readModule_data()
         << QByteArray("1,5,2.9,2\r\n") << QList<int>{} << "field 3 (sensors per channel)";
     QTest::newRow("channels empty")
         << QByteArray(",5,2,2\r\n") << QList<int>{} << "field 1 (channels per module)";
+    QTest::newRow("byte-order mark") << kByteOrderMark + "1,2,10,1\r\n"
+                                     << QList<int>{1, 2, 10, 1} << "";
 }
 
 void TstSettings::readModule()
@@ -607,6 +624,48 @@ void TstSettings::openAndSaveWhenPortCannotOpen()
     click(rig.form().ui->cmdCom);
     QCOMPARE(rig.messages.lastText(), kSaved);
     QCOMPARE(rig.readFile(QStringLiteral("comm.set")), QByteArray("1,19200\r\n"));
+}
+
+// On the program's own serial line: the entry meant for COM7 is misspelt in
+// ports.map, so COM7 is looked for elsewhere and does not open. The message
+// names the line that was skipped.
+void TstSettings::openFailureNamesPortMapLines()
+{
+    QTemporaryDir dir;
+    const auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(QStringLiteral("comm.set"), "7,9600\r\n");
+    put(QStringLiteral("ModSet.set"), "1,1,2,2\r\n");
+    put(QStringLiteral("login.set"), kLoginSet);
+    put(QStringLiteral("ports.map"), "# COMn=device\nCOM7 = \nCOM7=/dev/tq-no-such-device\n");
+
+    RecordedMessages messages;
+    MainWindowServices services;
+    services.folder = dir.path();
+    services.messages = &messages;
+    MainWindow window(services);
+    QString cause;
+    QVERIFY2(window.load(&cause), qPrintable(cause));
+    QVERIFY(!window.context().line.isOpen());
+    QVERIFY(messages.shown.isEmpty()); // choosing a port that does not open is quiet
+
+    click(window.ui->CmdOpenCom);
+    QCOMPARE(messages.shown.size(), 1);
+    const QString text = messages.shown.first().text;
+    QVERIFY2(text.contains(QStringLiteral("COM7")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("/dev/tq-no-such-device")), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("ports.map"))) +
+                           QStringLiteral(" 第2行")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("“COM7 =”")), qPrintable(text));
+    QCOMPARE(messages.shown.first().title, kInformation);
+    QFile saved(dir.filePath(QStringLiteral("comm.set")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("7,9600\r\n"));
+    window.close();
 }
 
 void TstSettings::choosePortReopens_data()

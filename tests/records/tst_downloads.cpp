@@ -161,6 +161,7 @@ private slots:
     // trust on a bad line
     void lostPageNeverMakesARecord();
     void commandsRunBetweenPages();
+    void closingThePortWaitsForThePage();
     void noExportOfHalfADownload();
     void fileThatFillsUpEndsTheDownload_data();
     void fileThatFillsUpEndsTheDownload();
@@ -1110,6 +1111,28 @@ void TstDownloads::commandsRunBetweenPages()
     QCOMPARE(rig.addresses(), (QList<int>{0, 200, 400}));
     QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 600));
     QVERIFY(rig.messages.shown.isEmpty());
+}
+
+// "关闭串口" while a page waits for its reply closes the port only once
+// the page is in; the download then ends and says so.
+void TstDownloads::closingThePortWaitsForThePage()
+{
+    Rig rig;
+    auto *ui = rig.ui();
+    ui->txtRecPages->setText(QStringLiteral("3"));
+    rig.waiter.onWait = [&](qint64, qint32 ms) {
+        if (rig.logger.sent.size() == 1 && ms == 500)
+            rig.button(QStringLiteral("CmdCloseCom"))->click();
+        QVERIFY(rig.logger.isOpen() || ms != 500);
+    };
+    click(ui->CmdReadByPage);
+    QVERIFY(!rig.logger.isOpen());
+    QCOMPARE(rig.addresses(), QList<int>{0});
+    QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 200));
+    QCOMPARE(rig.messages.shown.size(), 1);
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("串口已关闭"))
+                 && rig.messages.lastText().contains(QStringLiteral("第 2～3 页")),
+             qPrintable(rig.messages.lastText()));
 }
 
 // An export in the middle of a download would make a workbook of the pages
