@@ -70,6 +70,10 @@ private slots:
     void lostPageThenReadAgain();
 
 private:
+    // The simulator with these arguments, and the window started on it, with
+    // V values per record.
+    void startWindow(const QStringList &simArgs, const QByteArray &valuesPerRecord);
+
     std::unique_ptr<SimProcess> m_sim;
     RecordedMessages m_messages;
     std::unique_ptr<MainWindow> m_window; // goes before the simulator
@@ -84,15 +88,13 @@ void TstEndToEnd::init()
     m_messages.shown.clear();
 }
 
-void TstEndToEnd::liveThenDownloadThenExport()
+void TstEndToEnd::startWindow(const QStringList &simArgs, const QByteArray &valuesPerRecord)
 {
-    m_sim = std::make_unique<SimProcess>(QStringList{"--records", QString::number(kRecords),
-                                                     "--interval", "0", "--seed", "3", "--clock",
-                                                     "2015-07-30 08:44:24"});
+    m_sim = std::make_unique<SimProcess>(simArgs);
     QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
     const QDir folder(m_sim->folder());
     QVERIFY(writeFile(folder.filePath("comm.set"), "1,9600\r\n"));
-    QVERIFY(writeFile(folder.filePath("ModSet.set"), "1,2,10,1\r\n"));
+    QVERIFY(writeFile(folder.filePath("ModSet.set"), "1,2," + valuesPerRecord + ",1\r\n"));
     QVERIFY(writeFile(folder.filePath("login.set"), QByteArray()));
     MainWindowServices services;
     services.folder = m_sim->folder();
@@ -101,6 +103,15 @@ void TstEndToEnd::liveThenDownloadThenExport()
     m_window = std::make_unique<MainWindow>(services);
     QString cause;
     QVERIFY2(m_window->load(&cause), qPrintable(cause));
+}
+
+void TstEndToEnd::liveThenDownloadThenExport()
+{
+    startWindow({"--records", QString::number(kRecords), "--interval", "0", "--seed", "3",
+                 "--clock", "2015-07-30 08:44:24"},
+                "10");
+    QVERIFY(m_window);
+    const QDir folder(m_sim->folder());
     Ui::frmMain *ui = m_window->ui;
     MainForm &form = *m_window;
 
@@ -179,21 +190,11 @@ void TstEndToEnd::liveThenDownloadThenExport()
 // that lost nothing.
 void TstEndToEnd::lostPageThenReadAgain()
 {
-    m_sim = std::make_unique<SimProcess>(QStringList{
-        "--records", "20", "--interval", "0", "--seed", "5", "--clock", "2015-07-30 08:44:24",
-        "--fault", "silent", "--fault-function", "4", "--fault-every", "2", "--fault-limit", "1"});
-    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-    const QDir folder(m_sim->folder());
-    QVERIFY(writeFile(folder.filePath("comm.set"), "1,9600\r\n"));
-    QVERIFY(writeFile(folder.filePath("ModSet.set"), "1,2,9,1\r\n"));
-    QVERIFY(writeFile(folder.filePath("login.set"), QByteArray()));
-    MainWindowServices services;
-    services.folder = m_sim->folder();
-    services.messages = &m_messages;
-    services.now = [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 5, 30)); };
-    m_window = std::make_unique<MainWindow>(services);
-    QString cause;
-    QVERIFY2(m_window->load(&cause), qPrintable(cause));
+    startWindow({"--records", "20", "--interval", "0", "--seed", "5", "--clock",
+                 "2015-07-30 08:44:24", "--fault", "silent", "--fault-function", "4",
+                 "--fault-every", "2", "--fault-limit", "1"},
+                "9");
+    QVERIFY(m_window);
     Ui::frmMain *ui = m_window->ui;
 
     ui->cmdPoint->click();
