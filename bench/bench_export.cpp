@@ -6,10 +6,10 @@
 #include "RecordedMessages.h"
 #include "VirtualWaiter.h"
 
-#include "export/DataExport.h"
-#include "export/RecordProcessor.h"
-#include "export/XlsWriter.h"
-#include "mainwindow/MainWindow.h"
+#include "core/export/RecordProcessor.h"
+#include "core/export/XlsWriter.h"
+#include "gui/export/DataExport.h"
+#include "gui/window/MainWindow.h"
 #include "ui_frmMain.h"
 
 #include <QApplication>
@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
     services.folder = dir.path();
     services.line = &line;
     services.messages = &messages;
-    tq::MainWindow window(services); // the program's own wait: events really run
+    tq::MainWindow window(services);     // the program's own wait: events really run
     window.state().valuesPerRecord = 10; // ModSet.set as installed
     window.resize(1080, 690);
     window.show();
@@ -97,9 +97,7 @@ int main(int argc, char *argv[])
         processing.append(t.nsecsElapsed() / 1e6);
 
         services.now = {};
-        window.context().now = [run] {
-            return QDateTime(QDate(2015, 7, 30), QTime(8, run));
-        };
+        window.context().now = [run] { return QDateTime(QDate(2015, 7, 30), QTime(8, run)); };
         t.start();
         window.dataExport().exportToExcel();
         exporting.append(t.nsecsElapsed() / 1e6);

@@ -1,10 +1,10 @@
 // How the millisecond wait behaves in the program: the processor time the
 // program uses while request cycles wait for their replies, and how far each
 // wait overshoots its length.
-#include "link/EventLoopWaiter.h"
-#include "link/Frame.h"
-#include "link/RequestCycle.h"
-#include "link/SerialLine.h"
+#include "core/link/EventLoopWaiter.h"
+#include "core/link/Frame.h"
+#include "core/link/RequestCycle.h"
+#include "core/link/SerialLine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,8 +19,8 @@ double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // An open line with nobody on it: the cycle waits its full length.
@@ -68,7 +68,8 @@ int main(int argc, char *argv[])
         link.exchange(tq::frame::read(2, 3, 0x20, 1), 200);
     const double cpu = cpuSeconds() - cpu0;
     const double seconds = wall.elapsed() / 1000.0;
-    std::printf("request cycles waiting: %d x 200 ms, wall %.2f s, processor %.4f s = %.2f %% of one core (goal < 1 %%)\n",
+    std::printf("request cycles waiting: %d x 200 ms, wall %.2f s, processor %.4f s = %.2f %% of "
+                "one core (goal < 1 %%)\n",
                 cycles, seconds, cpu, 100.0 * cpu / seconds);
 
     for (int ms : {0, 1, 10, 100, 300, 500}) {
@@ -81,7 +82,8 @@ int main(int argc, char *argv[])
             over.push_back(t.nsecsElapsed() / 1e6 - ms);
         }
         std::sort(over.begin(), over.end());
-        std::printf("DelayMs(%3d): overshoot median %.2f ms, max %.2f ms over %d waits (goal: median < 5 ms)\n",
+        std::printf("DelayMs(%3d): overshoot median %.2f ms, max %.2f ms over %d waits (goal: "
+                    "median < 5 ms)\n",
                     ms, over[over.size() / 2], over.back(), runs);
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "PortMapEntry.h"
 
-#include "link/PortMap.h"
+#include "core/link/PortMap.h"
 
 #include <QDir>
 #include <QFile>

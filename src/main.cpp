@@ -1,6 +1,6 @@
-#include "login/LoginWindow.h"
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/Messages.h"
+#include "gui/form/Messages.h"
+#include "gui/login/LoginWindow.h"
+#include "gui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,11 +16,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("tq8860m"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("TQ8860M temperature and humidity data logger"));
+    parser.setApplicationDescription(
+        QStringLiteral("TQ8860M temperature and humidity data logger"));
     parser.addHelpOption();
-    QCommandLineOption folderOption(QStringLiteral("folder"),
-                                    QStringLiteral("Program folder (settings, accounts, downloads)."),
-                                    QStringLiteral("DIR"));
+    QCommandLineOption folderOption(
+        QStringLiteral("folder"), QStringLiteral("Program folder (settings, accounts, downloads)."),
+        QStringLiteral("DIR"));
     parser.addOption(folderOption);
     parser.process(app);
 

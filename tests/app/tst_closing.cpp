@@ -1,9 +1,9 @@
 #include "FakeLogger.h"
 #include "RecordedMessages.h"
 
-#include "link/EventLoopWaiter.h"
-#include "link/Frame.h"
-#include "mainwindow/MainWindow.h"
+#include "core/link/EventLoopWaiter.h"
+#include "core/link/Frame.h"
+#include "gui/window/MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -6,8 +6,8 @@
 #include "SimProcess.h"
 #include "XlsReadBack.h"
 
-#include "mainwindow/MainForm.h"
-#include "mainwindow/MainWindow.h"
+#include "gui/form/MainForm.h"
+#include "gui/window/MainWindow.h"
 #include "ui_frmMain.h"
 
 #include <QDir>

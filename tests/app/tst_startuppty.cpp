@@ -4,7 +4,7 @@
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
-#include "mainwindow/MainWindow.h"
+#include "gui/window/MainWindow.h"
 #include "ui_frmMain.h"
 
 #include <QFile>

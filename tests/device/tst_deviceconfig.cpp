@@ -3,8 +3,8 @@
 // state, against the fake logger on a virtual clock.
 #include "TestRig.h"
 
-#include "link/Hex.h"
-#include "mainwindow/Messages.h"
+#include "core/link/Hex.h"
+#include "gui/form/Messages.h"
 #include "ui_frmMain.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 // Decoding of configuration replies and the clock boxes' BCD texts, without
 // a window or a port.
-#include "device/DeviceReplies.h"
+#include "core/device/DeviceReplies.h"
 
 #include <QTest>
 
@@ -34,13 +34,13 @@ void TstDeviceReplies::registerValues_data()
     QTest::newRow("address 5") << QByteArray::fromHex("0203020005C5B6") << 0 << 5;
     QTest::newRow("interval 60") << QByteArray::fromHex("020302003C0000") << 0 << 60;
     QTest::newRow("exception reply") << QByteArray::fromHex("028302C0F1") << 0 << -1;
-    QTest::newRow("high byte 0x80: signed, left alone") << QByteArray::fromHex("0203028000")
-                                                        << 0 << -1;
+    QTest::newRow("high byte 0x80: signed, left alone")
+        << QByteArray::fromHex("0203028000") << 0 << -1;
     QTest::newRow("32767 still shown") << QByteArray::fromHex("0203027FFF") << 0 << 32767;
     QTest::newRow("monitor first 256") << QByteArray::fromHex("0203040100003C") << 0 << 256;
     QTest::newRow("monitor second 60") << QByteArray::fromHex("0203040100003C") << 1 << 60;
-    QTest::newRow("monitor second after bad first") << QByteArray::fromHex("02030480000001")
-                                                    << 1 << 1;
+    QTest::newRow("monitor second after bad first")
+        << QByteArray::fromHex("02030480000001") << 1 << 1;
     QTest::newRow("short: second missing") << QByteArray::fromHex("020304010000") << 1 << -1;
     QTest::newRow("short: low byte missing") << QByteArray::fromHex("02030200") << 0 << -1;
     QTest::newRow("nothing") << QByteArray() << 0 << -1;

@@ -6,8 +6,8 @@
 #include "TestRig.h"
 #include "XlsReadBack.h"
 
-#include "export/DataExport.h"
-#include "export/OfficeProbe.h"
+#include "core/export/OfficeProbe.h"
+#include "gui/export/DataExport.h"
 #include "ui_frmMain.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // bounds, and the line written for each piece.
 #include "RecordFixture.h"
 
-#include "export/RecordProcessor.h"
+#include "core/export/RecordProcessor.h"
 
 #include <QtTest>
 

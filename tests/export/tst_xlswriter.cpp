@@ -3,8 +3,8 @@
 // sizes where its tables grow.
 #include "XlsReadBack.h"
 
-#include "export/CompoundFile.h"
-#include "export/XlsWriter.h"
+#include "core/export/CompoundFile.h"
+#include "core/export/XlsWriter.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -98,7 +98,7 @@ private slots:
         QVERIFY(book.setCell(2, 2, QStringLiteral("1#温度"))); // a later text replaces
         QCOMPARE(book.cell(2, 2), QStringLiteral("1#温度"));
         QVERIFY(book.setCell(3, 3, QStringLiteral("x")));
-        QVERIFY(book.setCell(3, 3, QString()));                 // the empty text empties
+        QVERIFY(book.setCell(3, 3, QString())); // the empty text empties
         QCOMPARE(book.cellCount(), 1);
 
         QVERIFY(!book.setCell(0, 1, QStringLiteral("x")));

@@ -2,7 +2,7 @@
 // writes reads back as the same account.
 #include "FuzzInput.h"
 
-#include "login/AccountFile.h"
+#include "core/login/AccountFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,7 +2,7 @@
 // check against it.
 #include "FuzzInput.h"
 
-#include "login/Credential.h"
+#include "core/login/Credential.h"
 
 #include <QRegularExpression>
 

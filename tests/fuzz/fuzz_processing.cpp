@@ -2,7 +2,7 @@
 // "处理数据" runs it, with V taken from the first byte (negative ones too).
 #include "FuzzInput.h"
 
-#include "export/RecordProcessor.h"
+#include "core/export/RecordProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

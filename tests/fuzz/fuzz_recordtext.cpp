@@ -2,8 +2,8 @@
 // an arbitrary reply and with arbitrary text.
 #include "FuzzInput.h"
 
-#include "link/Hex.h"
-#include "records/RecordText.h"
+#include "core/link/Hex.h"
+#include "core/records/RecordText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

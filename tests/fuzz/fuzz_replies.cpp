@@ -3,10 +3,10 @@
 // hex renderings of the traffic boxes.
 #include "FuzzInput.h"
 
-#include "device/DeviceReplies.h"
-#include "link/Hex.h"
-#include "live/LiveValues.h"
-#include "records/RecordText.h"
+#include "core/device/DeviceReplies.h"
+#include "core/link/Hex.h"
+#include "core/live/LiveValues.h"
+#include "core/records/RecordText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

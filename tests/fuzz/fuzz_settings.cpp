@@ -2,7 +2,7 @@
 // back and read again unchanged.
 #include "FuzzInput.h"
 
-#include "mainwindow/SettingsFile.h"
+#include "core/settings/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

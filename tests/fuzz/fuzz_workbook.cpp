@@ -2,7 +2,7 @@
 // keeps what it was given and always saves a whole compound file.
 #include "FuzzInput.h"
 
-#include "export/XlsWriter.h"
+#include "core/export/XlsWriter.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
-#include "link/Crc16.h"
-#include "link/Frame.h"
-#include "link/Hex.h"
-#include "link/NumberText.h"
-#include "link/ReplyMatch.h"
+#include "core/link/Crc16.h"
+#include "core/link/Frame.h"
+#include "core/link/Hex.h"
+#include "core/link/NumberText.h"
+#include "core/link/ReplyMatch.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #include "FakeLogger.h"
 #include "VirtualWaiter.h"
 
-#include "link/CommandGate.h"
-#include "link/EventLoopWaiter.h"
-#include "link/Frame.h"
-#include "link/Hex.h"
-#include "link/RequestCycle.h"
+#include "core/link/CommandGate.h"
+#include "core/link/EventLoopWaiter.h"
+#include "core/link/Frame.h"
+#include "core/link/Hex.h"
+#include "core/link/RequestCycle.h"
 
 #include <QElapsedTimer>
 #include <QTest>

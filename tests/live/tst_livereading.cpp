@@ -2,7 +2,7 @@
 // fake logger on a virtual clock.
 #include "TestRig.h"
 
-#include "live/LiveReading.h"
+#include "gui/live/LiveReading.h"
 #include "ui_frmMain.h"
 
 #include <QLabel>

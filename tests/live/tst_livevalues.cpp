@@ -1,6 +1,6 @@
 // The value rule, the number picture and the request boxes of the live
 // reading, without a window or a port.
-#include "live/LiveValues.h"
+#include "core/live/LiveValues.h"
 
 #include <QTest>
 
@@ -62,10 +62,10 @@ void TstLiveValues::replyTexts_data()
     QTest::newRow("24 values: only the ten boxes") << full << 24 << ten;
     QTest::newRow("count 2: first panel only") << full << 2 << ten.mid(0, 2);
     QTest::newRow("count 0: nothing") << full << 0 << QStringList();
-    QTest::newRow("exception reply of 5 bytes") << QByteArray::fromHex("0283020000") << 24
-                                                << QStringList();
-    QTest::newRow("6 bytes: one value") << QByteArray::fromHex("0203020929AB") << 24
-                                        << QStringList{" 23.45"};
+    QTest::newRow("exception reply of 5 bytes")
+        << QByteArray::fromHex("0283020000") << 24 << QStringList();
+    QTest::newRow("6 bytes: one value")
+        << QByteArray::fromHex("0203020929AB") << 24 << QStringList{" 23.45"};
     QTest::newRow("cut short inside value 1") << full.left(6) << 24 << QStringList{" 23.45"};
     QTest::newRow("fewer registers: CRC read as next value")
         << QByteArray::fromHex("0203020929FE0C") << 3 << QStringList{" 23.45", "- 05.00"};
@@ -99,8 +99,8 @@ void TstLiveValues::request_data()
                                  << QStringLiteral("设备地址") << QList<int>{};
     QTest::newRow("address -0.5 rounds to -1") << QStringList{"-0.5", "3", "1", "24"} << false
                                                << QStringLiteral("设备地址") << QList<int>{};
-    QTest::newRow("function empty") << QStringList{"2", "", "1", "24"} << false
-                                    << QStringLiteral("功能号") << QList<int>{};
+    QTest::newRow("function empty")
+        << QStringList{"2", "", "1", "24"} << false << QStringLiteral("功能号") << QList<int>{};
     QTest::newRow("start 0") << QStringList{"2", "3", "0", "24"} << false
                              << QStringLiteral("起始地址") << QList<int>{};
     QTest::newRow("start 0.9 rounds to 0") << QStringList{"2", "3", "0.9", "24"} << false

@@ -1,6 +1,6 @@
 // The stored credential of an account: Argon2id digests in the standard
 // encoded text, the clear form, and the fields that only look like digests.
-#include "login/Credential.h"
+#include "core/login/Credential.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -6,10 +6,10 @@
 #include "StandardErrorCapture.h"
 #include "VirtualWaiter.h"
 
-#include "login/AccountFile.h"
-#include "login/Credential.h"
-#include "login/LoginWindow.h"
-#include "mainwindow/MainWindow.h"
+#include "core/login/AccountFile.h"
+#include "core/login/Credential.h"
+#include "gui/login/LoginWindow.h"
+#include "gui/window/MainWindow.h"
 #include "ui_frmLogin.h"
 
 #include <QApplication>

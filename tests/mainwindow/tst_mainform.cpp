@@ -1,4 +1,4 @@
-#include "mainwindow/MainForm.h"
+#include "gui/form/MainForm.h"
 
 #include "ui_frmMain.h"
 

@@ -4,7 +4,7 @@
 #include "RecordedMessages.h"
 #include "TestRig.h"
 
-#include "mainwindow/SettingsFile.h"
+#include "core/settings/SettingsFile.h"
 #include "ui_frmMain.h"
 
 #include <QComboBox>

@@ -4,10 +4,10 @@
 // cannot read everything, cannot start or is cut short by closing the window.
 #include "TestRig.h"
 
-#include "link/Hex.h"
-#include "records/BoxText.h"
-#include "records/PageReader.h"
-#include "records/RecordDownloads.h"
+#include "core/link/Hex.h"
+#include "core/records/PageReader.h"
+#include "gui/form/BoxText.h"
+#include "gui/records/RecordDownloads.h"
 #include "ui_frmMain.h"
 
 #include <QLabel>
@@ -1130,8 +1130,8 @@ void TstDownloads::closingThePortWaitsForThePage()
     QCOMPARE(rig.addresses(), QList<int>{0});
     QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 200));
     QCOMPARE(rig.messages.shown.size(), 1);
-    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("串口已关闭"))
-                 && rig.messages.lastText().contains(QStringLiteral("第 2～3 页")),
+    QVERIFY2(rig.messages.lastText().contains(QStringLiteral("串口已关闭")) &&
+                 rig.messages.lastText().contains(QStringLiteral("第 2～3 页")),
              qPrintable(rig.messages.lastText()));
 }
 

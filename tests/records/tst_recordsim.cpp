@@ -5,10 +5,10 @@
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
-#include "link/EventLoopWaiter.h"
-#include "link/QtSerialLine.h"
-#include "mainwindow/MainWindow.h"
-#include "records/RecordText.h"
+#include "core/link/EventLoopWaiter.h"
+#include "core/link/QtSerialLine.h"
+#include "core/records/RecordText.h"
+#include "gui/window/MainWindow.h"
 #include "ui_frmMain.h"
 
 #include <QElapsedTimer>

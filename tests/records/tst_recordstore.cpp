@@ -3,7 +3,7 @@
 // full, CRC included, as a second implementation computed them.
 #include "TestRig.h"
 
-#include "records/RecordDownloads.h"
+#include "gui/records/RecordDownloads.h"
 #include "ui_frmMain.h"
 
 #include <QLabel>

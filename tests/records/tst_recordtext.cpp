@@ -1,10 +1,10 @@
 // The texts of the record store without a window or a port: page counts,
 // the decoded record line, the judgement of a record-memory reply and the
 // lines of the download files.
-#include "records/RecordText.h"
+#include "core/records/RecordText.h"
 
-#include "link/Crc16.h"
-#include "link/Hex.h"
+#include "core/link/Crc16.h"
+#include "core/link/Hex.h"
 
 #include <QTest>
 
@@ -92,12 +92,12 @@ void TstRecordText::doneData_data()
     QTest::newRow("12 byte texts") << full.left(12 * 3) << QString();
     QTest::newRow("one byte text") << QStringLiteral(" 5B") << QString();
     QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("no marker (empty memory)") << tq::ShowHex(QByteArray(28, char(0xFF)))
-                                              << QString();
-    QTest::newRow("markers swapped") << QString(full).replace(0, 6, QStringLiteral(" 5D 5B"))
-                                     << QString();
-    QTest::newRow("lower-case marker") << QString(full).replace(0, 6, QStringLiteral(" 5b 5d"))
-                                       << QString();
+    QTest::newRow("no marker (empty memory)")
+        << tq::ShowHex(QByteArray(28, char(0xFF))) << QString();
+    QTest::newRow("markers swapped")
+        << QString(full).replace(0, 6, QStringLiteral(" 5D 5B")) << QString();
+    QTest::newRow("lower-case marker")
+        << QString(full).replace(0, 6, QStringLiteral(" 5b 5d")) << QString();
     QTest::newRow("time digits copied as they stand")
         << recordText(QByteArray::fromHex("99AB0000FF01"), {0x0102, 0, 0})
         << QStringLiteral("99年AB月00日00时FF分01秒：02.58  00.00  00.00  ");
@@ -130,10 +130,11 @@ void TstRecordText::judge_data()
     corrupt[50] = char(corrupt[50] ^ 0x01);
 
     QTest::newRow("complete page") << page << int(ReplyKind::Good);
-    QTest::newRow("record of two bytes") << withCrc(QByteArray::fromHex("0204025B5D"))
-                                         << int(ReplyKind::Good);
+    QTest::newRow("record of two bytes")
+        << withCrc(QByteArray::fromHex("0204025B5D")) << int(ReplyKind::Good);
     QTest::newRow("nothing") << QByteArray() << int(ReplyKind::Empty);
-    QTest::newRow("exception") << withCrc(QByteArray::fromHex("028402")) << int(ReplyKind::Exception);
+    QTest::newRow("exception") << withCrc(QByteArray::fromHex("028402"))
+                               << int(ReplyKind::Exception);
     QTest::newRow("a data byte changed") << corrupt << int(ReplyKind::Damaged);
     QTest::newRow("cut short") << page.left(120) << int(ReplyKind::Damaged);
     QTest::newRow("four bytes") << page.left(4) << int(ReplyKind::Damaged);
@@ -159,7 +160,8 @@ void TstRecordText::fileItems()
     QCOMPARE(fileItem(QString()), QByteArray("\"\"\r\n"));
     // data.txt: the display's lines keep CR LF inside the quotes, in UTF-8.
     QCOMPARE(fileItem(QStringLiteral("15年07月\n16年\n")),
-             QByteArray("\"15\xE5\xB9\xB4" "07\xE6\x9C\x88\r\n16\xE5\xB9\xB4\r\n\"\r\n"));
+             QByteArray("\"15\xE5\xB9\xB4"
+                        "07\xE6\x9C\x88\r\n16\xE5\xB9\xB4\r\n\"\r\n"));
     QCOMPARE(fileItem(QStringLiteral("a\r\nb\n")), QByteArray("\"a\r\nb\r\n\"\r\n"));
 
     QCOMPARE(plainDecimal(400), QStringLiteral("400"));

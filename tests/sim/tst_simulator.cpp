@@ -1,12 +1,12 @@
 #include "SimProcess.h"
 
-#include "link/Crc16.h"
-#include "link/EventLoopWaiter.h"
-#include "link/Frame.h"
-#include "link/Hex.h"
-#include "link/PortMap.h"
-#include "link/QtSerialLine.h"
-#include "link/RequestCycle.h"
+#include "core/link/Crc16.h"
+#include "core/link/EventLoopWaiter.h"
+#include "core/link/Frame.h"
+#include "core/link/Hex.h"
+#include "core/link/PortMap.h"
+#include "core/link/QtSerialLine.h"
+#include "core/link/RequestCycle.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "FakeLogger.h"
 
-#include "link/Crc16.h"
+#include "core/link/Crc16.h"
 
 FakeLogger::FakeLogger(const tq::Waiter &clock) : memory(65536, char(0xFF)), m_clock(clock) {}
 

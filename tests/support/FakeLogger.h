@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/SerialLine.h"
-#include "link/Waiter.h"
+#include "core/link/SerialLine.h"
+#include "core/link/Waiter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,22 +43,22 @@ public:
     // Test controls
     quint8 address = 2;
     qint64 replyDelayMs = 30;
-    qint64 lateDelayMs = 250;     // for Fault::Late
-    int truncateTo = 4;           // for Fault::Truncate
-    Fault fault = Fault::None;    // for every request...
-    QList<Fault> script;          // ...unless a scripted fault is queued (one per request)
-    bool failOpen = false;        // open() fails, with openError as the reason
+    qint64 lateDelayMs = 250;  // for Fault::Late
+    int truncateTo = 4;        // for Fault::Truncate
+    Fault fault = Fault::None; // for every request...
+    QList<Fault> script;       // ...unless a scripted fault is queued (one per request)
+    bool failOpen = false;     // open() fails, with openError as the reason
     QString openError = QStringLiteral("Permission denied");
-    QList<int> openablePorts;     // when not empty, only these COM numbers open
+    QList<int> openablePorts; // when not empty, only these COM numbers open
 
     QMap<quint16, quint16> holding;
     QMap<quint16, bool> coils;
-    QByteArray memory;            // the record memory, 0xFF where nothing is stored
+    QByteArray memory; // the record memory, 0xFF where nothing is stored
 
     // Replaces the model: returns the reply for a request (nullopt = silence).
     std::function<std::optional<QByteArray>(const QByteArray &request)> responder;
 
-    QList<Sent> sent;             // every frame written, with its time
+    QList<Sent> sent; // every frame written, with its time
     QList<QByteArray> frames() const;
 
     // Bytes that arrive on the line at the given time, unasked.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/Messages.h"
+#include "gui/form/Messages.h"
 
 #include <QList>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "RecordedMessages.h"
 #include "VirtualWaiter.h"
 
-#include "mainwindow/MainWindow.h"
+#include "gui/window/MainWindow.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Waiter.h"
+#include "core/link/Waiter.h"
 
 #include <QList>
 #include <functional>

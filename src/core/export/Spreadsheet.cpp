@@ -1,0 +1,154 @@
+#include "core/export/Spreadsheet.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tq {
+
+namespace {
+constexpr int kMaxNumberedCopies = 9999;
+
+bool taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Writes and flushes the bytes. A short write is tried again: the retry
+// fails with the reason (disk full, file too large), where the first one
+// only came up short and left no reason.
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += qsizetype(n);
+    }
+    for (;;) {
+        const qint64 pending = file.bytesToWrite();
+        if (file.flush())
+            return true;
+        if (file.bytesToWrite() >= pending)
+            return false;
+    }
+}
+
+// Gives the file its new name unless that name exists: 0, or the errno of
+// the failure (EEXIST when the name is taken). Never replaces a file.
+int renameNoReplace(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) // a file system without it: link below
+        return errno;
+#endif
+    // A hard link fails when the name exists; the old name goes afterwards.
+    if (::link(f.constData(), t.constData()) != 0)
+        return errno;
+    ::unlink(f.constData());
+    return 0;
+#else
+    if (QFile::exists(to))
+        return EEXIST;
+    return QFile::rename(from, to) ? 0 : EIO;
+#endif
+}
+} // namespace
+
+QString SpreadsheetApplication::numberedName(const QString &path, int n)
+{
+    if (n < 2)
+        return path;
+    const QString suffix = QStringLiteral(".xls");
+    const QString base =
+        path.endsWith(suffix, Qt::CaseInsensitive) ? path.chopped(suffix.size()) : path;
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+}
+
+std::unique_ptr<SpreadsheetWorkbook> SpreadsheetApplication::open(const QString &path,
+                                                                  QString *error)
+{
+    std::unique_ptr<SpreadsheetWorkbook> book(new SpreadsheetWorkbook);
+    book->m_path = path;
+    // Named after the workbook but without its ".xls" ending, so that an
+    // export never takes a leftover temporary file for a workbook.
+    book->m_file = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+    if (!book->m_file->open()) {
+        if (error)
+            *error = book->m_file->errorString();
+        return nullptr;
+    }
+    return book;
+}
+
+SpreadsheetWorkbook::~SpreadsheetWorkbook() = default;
+
+XlsWriter &SpreadsheetWorkbook::worksheet(int)
+{
+    return m_sheet;
+}
+
+bool SpreadsheetWorkbook::close(bool saveChanges)
+{
+    if (!saveChanges) {
+        m_file.reset();
+        return true;
+    }
+    bool written = writeAll(*m_file, m_sheet.save());
+#ifdef Q_OS_UNIX
+    // On the disk before it gets its name: a crash never leaves a workbook
+    // with the right name and half its bytes.
+    if (written && ::fsync(m_file->handle()) != 0) {
+        m_error = qt_error_string(errno);
+        m_file.reset(); // removes the temporary file
+        return false;
+    }
+#endif
+    if (written) {
+        m_file->close();
+        written = m_file->error() == QFileDevice::NoError;
+    }
+    if (!written) {
+        m_error = m_file->errorString();
+        m_file.reset();
+        return false;
+    }
+
+    for (int n = 1; n <= kMaxNumberedCopies; ++n) {
+        const QString candidate = SpreadsheetApplication::numberedName(m_path, n);
+        if (taken(candidate))
+            continue;
+        const int failure = renameNoReplace(m_file->fileName(), candidate);
+        if (failure == 0) {
+            m_file->setAutoRemove(false);
+            m_file.reset();
+            m_savedPath = candidate;
+            return true;
+        }
+        if (failure != EEXIST) { // EEXIST: another program took the name just now
+            m_error = qt_error_string(failure);
+            m_file.reset();
+            return false;
+        }
+    }
+    m_error = QStringLiteral("no free name up to \"%1\"")
+                  .arg(SpreadsheetApplication::numberedName(m_path, kMaxNumberedCopies));
+    m_file.reset();
+    return false;
+}
+
+} // namespace tq

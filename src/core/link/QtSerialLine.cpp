@@ -1,0 +1,127 @@
+#include "core/link/QtSerialLine.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace tq {
+
+QtSerialLine::QtSerialLine(QString programFolder) : m_map(std::move(programFolder)) {}
+
+bool QtSerialLine::setCommPort(int n)
+{
+    if (n < 1 || n > 255)
+        return false;
+    m_commPort = n;
+    return true;
+}
+
+qint32 QtSerialLine::baudOf(const QString &settings)
+{
+    const QStringList parts = settings.split(u',');
+    if (parts.size() != 4)
+        return 0;
+    bool ok = false;
+    const qint32 baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || baud < 50 || baud > 4000000)
+        return 0;
+    if (parts[1].trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) != 0 ||
+        parts[2].trimmed() != QLatin1String("8") || parts[3].trimmed() != QLatin1String("1"))
+        return 0;
+    return baud;
+}
+
+bool QtSerialLine::setSettings(const QString &settings)
+{
+    const qint32 baud = baudOf(settings);
+    if (baud == 0)
+        return false;
+    if (m_port.isOpen() && !m_port.setBaudRate(baud))
+        return false;
+    m_settings = settings;
+    return true;
+}
+
+bool QtSerialLine::open()
+{
+    if (m_port.isOpen())
+        return true;
+    QList<PortMap::Problem> problems;
+    const QString path = m_map.devicePath(m_commPort, &problems);
+    // A skipped line is often the entry meant for this port: the installer
+    // learns of it on the standard error at once, the operator when the
+    // port then fails to open.
+    QStringList shown;
+    const QString map = QDir::toNativeSeparators(m_map.filePath());
+    for (const PortMap::Problem &p : std::as_const(problems)) {
+        const QString logged =
+            p.line == 0
+                ? QStringLiteral("%1: cannot be read (%2); COMn is /dev/ttyS(n-1)").arg(map, p.text)
+                : QStringLiteral("%1:%2: not understood, skipped: \"%3\" (a line is "
+                                 "COMn=device)")
+                      .arg(map, QString::number(p.line), p.text);
+        if (!m_reported.contains(logged)) {
+            m_reported.append(logged);
+            std::fprintf(stderr, "tq8860m: %s\n", qPrintable(logged));
+            std::fflush(stderr);
+        }
+        shown << (p.line == 0 ? QStringLiteral("%1 无法读取（%2）").arg(map, p.text)
+                              : QStringLiteral("%1 第%2行无法识别，已跳过：“%3”（应为 COMn=设备）")
+                                    .arg(map, QString::number(p.line), p.text));
+    }
+    m_port.setPortName(path);
+    m_port.setBaudRate(baudOf(m_settings));
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_error = QStringLiteral("COM%1 (%2): %3")
+                      .arg(QString::number(m_commPort), path, m_port.errorString());
+        for (const QString &line : std::as_const(shown))
+            m_error += u'\n' + line;
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+void QtSerialLine::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void QtSerialLine::discardInput()
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.waitForReadyRead(0); // take what the system holds, then drop it all
+    m_port.clear(QSerialPort::Input);
+    m_port.readAll();
+}
+
+void QtSerialLine::discardOutput()
+{
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::Output);
+}
+
+void QtSerialLine::write(const QByteArray &bytes)
+{
+    if (m_port.isOpen()) {
+        m_port.write(bytes);
+        m_port.flush(); // hand the frame to the system now, not at the next event
+    }
+}
+
+QByteArray QtSerialLine::readAll()
+{
+    if (!m_port.isOpen())
+        return {};
+    m_port.waitForReadyRead(0); // bytes the event loop has not picked up yet
+    return m_port.readAll();
+}
+
+} // namespace tq

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/link/PortMap.h"
+#include "core/link/SerialLine.h"
+
+#include <QSerialPort>
+#include <QStringList>
+
+namespace tq {
+
+// The program's serial port: a QSerialPort behind the SerialLine interface,
+// with "COMn" resolved through the port map of the program folder.
+class QtSerialLine final : public SerialLine
+{
+public:
+    explicit QtSerialLine(QString programFolder);
+
+    bool setCommPort(int n) override;
+    int commPort() const override { return m_commPort; }
+    bool setSettings(const QString &settings) override;
+    QString settings() const override { return m_settings; }
+    bool isOpen() const override { return m_port.isOpen(); }
+    bool open() override;
+    void close() override;
+    QString errorString() const override { return m_error; }
+    void discardInput() override;
+    void discardOutput() override;
+    void write(const QByteArray &bytes) override;
+    QByteArray readAll() override;
+
+    // "9600,N,8,1" -> 9600; only no parity, 8 data bits and 1 stop bit are
+    // in use. 0 when the text is not such a setting.
+    static qint32 baudOf(const QString &settings);
+
+private:
+    PortMap m_map;
+    QSerialPort m_port;
+    int m_commPort = 1;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    QString m_error;
+    QStringList m_reported; // map problems already written to the standard error
+};
+
+} // namespace tq

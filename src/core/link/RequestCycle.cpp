@@ -1,0 +1,219 @@
+#include "core/link/RequestCycle.h"
+
+#include "core/link/Frame.h"
+#include "core/link/Hex.h"
+#include "core/link/NumberText.h"
+
+namespace tq {
+
+Cycle::Cycle(Cycle &&other) noexcept : m_link(other.m_link)
+{
+    other.m_link = nullptr;
+}
+
+Cycle::~Cycle()
+{
+    if (m_link)
+        m_link->m_busy = false;
+}
+
+bool Cycle::portOpen() const
+{
+    return m_link->m_line.isOpen();
+}
+
+void Cycle::prepare()
+{
+    m_link->m_display.showLamp(Lamp::Yellow);
+    m_link->m_line.discardInput();
+}
+
+void Cycle::discardInput()
+{
+    m_link->m_line.discardInput();
+}
+
+void Cycle::send(const QByteArray &frame)
+{
+    m_link->m_lastSentAt = m_link->m_waiter.nowMs();
+    m_link->m_line.write(frame);
+    m_link->m_commandText += CommandEcho(frame);
+    m_link->m_display.setCommandText(m_link->m_commandText);
+}
+
+void Cycle::wait(qint32 ms)
+{
+    m_link->m_waiter.delayMs(ms);
+}
+
+QByteArray Cycle::take()
+{
+    const QByteArray received = m_link->m_line.readAll();
+    // The late answer that was looked out for has come, and gone with these
+    // bytes.
+    auto &unanswered = m_link->m_unanswered;
+    if (unanswered && findAnswer(received, unanswered->shape).kind != Answer::Kind::None)
+        unanswered.reset();
+    return received;
+}
+
+Reception Cycle::takeAnswer(const QByteArray &request)
+{
+    RequestCycle &link = *m_link;
+    const auto shape = ReplyShape::ofRead(request);
+    std::optional<ReplyShape> earlier;
+    if (link.m_unanswered && link.m_unanswered->request != request &&
+        link.m_waiter.nowMs() - link.m_unanswered->sentAt <= RequestCycle::kLateAnswerMs)
+        earlier = link.m_unanswered->shape;
+    Reception r;
+    r.received = take();
+    if (!shape)
+        return r;
+    r.answer = findAnswer(r.received, *shape, earlier);
+    switch (r.answer.kind) {
+    case Answer::Kind::Reply:
+    case Answer::Kind::Exception:
+        link.m_unanswered.reset();
+        break;
+    case Answer::Kind::None:
+    case Answer::Kind::Ambiguous:
+        // Its own answer may still be on its way.
+        link.m_unanswered = RequestCycle::Unanswered{request, *shape, link.m_lastSentAt};
+        break;
+    }
+    return r;
+}
+
+void Cycle::showReply(const QByteArray &reply)
+{
+    m_link->m_display.setStateText(ShowHex(reply));
+}
+
+CrcBytes Cycle::crc16(const QByteArray &bytes, int j)
+{
+    m_link->m_lastCrc = Crc16(bytes, j);
+    return m_link->m_lastCrc;
+}
+
+RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display)
+    : m_line(line), m_waiter(waiter), m_display(display)
+{}
+
+std::optional<Cycle> RequestCycle::begin(bool clearState)
+{
+    if (m_busy || m_waiter.stopped())
+        return std::nullopt;
+    m_busy = true;
+    m_commandText.clear();
+    if (clearState)
+        m_display.setStateText(QString());
+    m_display.setCommandText(QString());
+    return Cycle(this);
+}
+
+std::optional<QByteArray> RequestCycle::exchange(const QByteArray &frame, qint32 waitMs)
+{
+    auto cycle = begin();
+    if (!cycle || !cycle->portOpen())
+        return std::nullopt;
+    cycle->prepare();
+    m_lastCrc = {quint8(frame.at(frame.size() - 2)), quint8(frame.at(frame.size() - 1))};
+    cycle->send(frame);
+    cycle->wait(waitMs);
+    const QByteArray reply = cycle->take();
+    cycle->showReply(reply);
+    return reply;
+}
+
+std::optional<quint8> RequestCycle::stationId() const
+{
+    const auto v = number::whole(m_display.stationIdText(), 0, 255);
+    if (!v)
+        return std::nullopt;
+    return quint8(*v);
+}
+
+std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const
+{
+    // A write to address 0 would be carried out by every logger on the line,
+    // so writes go only to a device address 1-255.
+    const auto v = number::whole(m_display.stationIdText(), 1, 255);
+    if (!v) {
+        *why = WriteResult::BadAddress;
+        return std::nullopt;
+    }
+    return quint8(*v);
+}
+
+WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho)
+{
+    auto cycle = begin();
+    if (!cycle)
+        return WriteResult::Busy;
+    if (!cycle->portOpen())
+        return WriteResult::PortClosed;
+    cycle->prepare();
+    m_lastCrc = {quint8(frame.at(frame.size() - 2)), quint8(frame.at(frame.size() - 1))};
+    cycle->send(frame);
+    cycle->wait(waitMs);
+    const QByteArray reply = cycle->take();
+    if (replyEcho)
+        *replyEcho = ShowHex(reply);
+    else
+        cycle->showReply(reply);
+    return WriteResult::Sent;
+}
+
+namespace {
+bool isByte(int v)
+{
+    return v >= 0 && v <= 255;
+}
+} // namespace
+
+WriteResult RequestCycle::ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL)
+{
+    if (m_busy)
+        return WriteResult::Busy;
+    if (!isByte(StartaddressH) || !isByte(StartAddL) || !isByte(valueH) || !isByte(valueL))
+        return WriteResult::BadArgument;
+    WriteResult why = WriteResult::Sent;
+    const auto device = writeAddress(&why);
+    if (!device)
+        return why;
+    return runWrite(frame::writeRegister(*device, quint8(StartaddressH), quint8(StartAddL),
+                                         quint8(valueH), quint8(valueL)),
+                    kRegisterWriteWaitMs, nullptr);
+}
+
+WriteResult RequestCycle::ModbusSetCoil(int StartaddressH, int StartAddL, int value)
+{
+    if (m_busy)
+        return WriteResult::Busy;
+    if (!isByte(StartaddressH) || !isByte(StartAddL))
+        return WriteResult::BadArgument;
+    WriteResult why = WriteResult::Sent;
+    const auto device = writeAddress(&why);
+    if (!device)
+        return why;
+    return runWrite(frame::writeCoil(*device, quint8(StartaddressH), quint8(StartAddL), value == 1),
+                    kCoilWriteWaitMs, nullptr);
+}
+
+QString RequestCycle::ModbusSetRegs(quint16 start, const QByteArray &data, WriteResult *result)
+{
+    WriteResult why = WriteResult::Sent;
+    QString echo;
+    if (m_busy) {
+        why = WriteResult::Busy;
+    } else if (data.isEmpty() || data.size() % 2 != 0 || data.size() > 254) {
+        why = WriteResult::BadArgument;
+    } else if (const auto device = writeAddress(&why)) {
+        why = runWrite(frame::writeRegisters(*device, start, data), kBlockWriteWaitMs, &echo);
+    }
+    if (result)
+        *result = why;
+    return echo;
+}
+
+} // namespace tq

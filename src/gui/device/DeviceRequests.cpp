@@ -1,0 +1,94 @@
+#include "gui/device/DeviceRequests.h"
+
+#include "core/link/Frame.h"
+#include "core/link/NumberText.h"
+#include "gui/form/MainForm.h"
+#include "gui/form/Messages.h"
+
+#include <QLineEdit>
+
+namespace tq::device {
+
+namespace {
+QString range(int lo, int hi, const QString &unit)
+{
+    QString text = QStringLiteral("%1到%2之间的整数").arg(lo).arg(hi);
+    if (!unit.isEmpty())
+        text += QStringLiteral("（%1）").arg(unit);
+    return text;
+}
+
+const QString kStationCaption = QStringLiteral("设备地址");
+} // namespace
+
+void tellBadBox(AppContext &ctx, const QString &caption, const QString &expected)
+{
+    ctx.messages.show(badBoxText(caption, expected), title::kSystemPrompt, MessageIcon::Warning);
+}
+
+std::optional<quint8> readDevice(AppContext &ctx)
+{
+    const auto device = ctx.link.stationId();
+    if (!device)
+        tellBadBox(ctx, kStationCaption, range(0, 255, QString()));
+    return device;
+}
+
+bool writeDeviceUsable(AppContext &ctx)
+{
+    // Address 0 is the broadcast address: every logger on the line would
+    // carry the write out, so writes go to 1-255 only.
+    if (number::whole(ctx.form.stationIdText(), 1, 255))
+        return true;
+    tellBadBox(ctx, kStationCaption, range(1, 255, QString()));
+    return false;
+}
+
+void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
+                   const std::function<void(const QByteArray &)> &decode, Echo echo)
+{
+    auto cycle = ctx.link.begin();
+    if (!cycle || !cycle->portOpen())
+        return;
+    cycle->prepare();
+    const QByteArray request = frame::read(device, 0x03, reg, count);
+    cycle->crc16(request, 5);
+    cycle->send(request);
+    cycle->wait(kReadWaitMs);
+    // txtState shows every byte that came; only the answer to this request
+    // is decoded.
+    const Reception r = cycle->takeAnswer(request);
+    if (echo == Echo::BeforeDecode)
+        cycle->showReply(r.received);
+    if (r.answered())
+        decode(r.answer.frame);
+    if (echo == Echo::AfterDecode)
+        cycle->showReply(r.received);
+}
+
+std::optional<int> boxNumber(AppContext &ctx, const QLineEdit *box, int lo, int hi,
+                             const QString &caption, const QString &unit)
+{
+    const auto v = number::whole(box->text(), lo, hi, number::Rounding::Exact);
+    if (!v) {
+        tellBadBox(ctx, caption, range(lo, hi, unit));
+        return std::nullopt;
+    }
+    return int(*v);
+}
+
+void tellWriteResult(AppContext &ctx, WriteResult result)
+{
+    switch (result) {
+    case WriteResult::BadAddress:
+        tellBadBox(ctx, kStationCaption, range(1, 255, QString()));
+        break;
+    case WriteResult::BadArgument: // the callers check their values first
+    case WriteResult::Sent:
+    case WriteResult::PortClosed:
+    case WriteResult::Busy:
+        break;
+    }
+}
+
+} // namespace tq::device

@@ -1,0 +1,151 @@
+#include "gui/live/LiveReading.h"
+
+#include "core/link/CommandGate.h"
+#include "core/link/Frame.h"
+#include "core/link/Hex.h"
+#include "core/link/NumberText.h"
+#include "core/link/RequestCycle.h"
+#include "gui/form/MainForm.h"
+#include "gui/form/Messages.h"
+#include "ui_frmMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+
+namespace tq {
+
+namespace {
+constexpr qint32 kHalfWaitMs = 100;
+// The counter shows 1..65536 during a long cycle; a tick past that starts again.
+constexpr qint64 kCounterBound = 65535;
+const QColor kValueColour(255, 255, 0);
+
+qint64 counterValue(const QLabel *label)
+{
+    return number::whole(label->text(), 0, std::numeric_limits<qint64>::max() / 2,
+                         number::Rounding::Truncate)
+        .value_or(0);
+}
+} // namespace
+
+LiveReading::LiveReading(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
+{
+    Ui::frmMain *ui = ctx.form.ui;
+    connect(ui->comDoOnce, &QPushButton::clicked, this, &LiveReading::readOnce);
+    connect(ui->cmdOneM, &QPushButton::clicked, this, &LiveReading::startCycle);
+    connect(ui->cmdStopOnce, &QPushButton::clicked, this, &LiveReading::stopCycle);
+    connect(&ctx.form.Timer2, &QTimer::timeout, this, &LiveReading::tick);
+}
+
+std::optional<live::Request> LiveReading::request(bool tellOperator)
+{
+    const Ui::frmMain *ui = m_ctx.form.ui;
+    live::BadBox bad;
+    const auto r = live::parseRequest(ui->txtStationID->text(), ui->txtFunID->text(),
+                                      ui->txtStartID->text(), ui->txtDataLength->text(), &bad);
+    if (!r && tellOperator)
+        m_ctx.messages.show(badBoxText(bad.caption, bad.expected), title::kSystemPrompt,
+                            MessageIcon::Warning);
+    return r;
+}
+
+void LiveReading::readOnce()
+{
+    m_ctx.gate.run([this] {
+        if (const auto r = request(true))
+            ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+    });
+}
+
+void LiveReading::startCycle()
+{
+    const auto ms = live::parseInterval(m_ctx.form.txtTimerSet0->text());
+    if (!ms) {
+        m_ctx.messages.show(
+            badBoxText(QStringLiteral("定时(ms)"), QStringLiteral("1到65535之间的整数（毫秒）")),
+            title::kSystemPrompt, MessageIcon::Warning);
+        return;
+    }
+    m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
+    // The first read comes one interval after the click.
+    m_ctx.form.Timer2.start(*ms);
+}
+
+void LiveReading::stopCycle()
+{
+    m_ctx.form.Timer2.stop();
+    m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
+}
+
+void LiveReading::tick()
+{
+    // A tick while the port is held is skipped whole; the next one reads.
+    m_ctx.gate.runIfFree([this] { tickNow(); });
+}
+
+void LiveReading::tickNow()
+{
+    // Text that is no request is skipped quietly: a dialog per tick would
+    // bury the operator, and the cycle goes on with the next tick.
+    const auto r = request(false);
+    QLabel *counter = m_ctx.form.ui->lblCounter;
+    if (counterValue(counter) > kCounterBound)
+        counter->setText(QStringLiteral("0"));
+    if (r && m_ctx.state.portReady)
+        ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+}
+
+void LiveReading::addToCounter()
+{
+    QLabel *counter = m_ctx.form.ui->lblCounter;
+    counter->setText(QString::number(counterValue(counter) + 1));
+}
+
+void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5)
+{
+    auto cycle = m_ctx.link.begin();
+    if (!cycle)
+        return;
+    if (!cycle->portOpen()) {
+        m_ctx.form.showLamp(Lamp::Red);
+        return;
+    }
+    cycle->prepare();
+    const QByteArray request = frame::build(D1, d2, d5, d3, 0, d4);
+    cycle->crc16(request, 5);
+    cycle->send(request);
+    // The green lamp tells that the request went out on an open port, not
+    // that the logger answered.
+    cycle->wait(kHalfWaitMs);
+    m_ctx.form.showLamp(Lamp::Green);
+    cycle->wait(kHalfWaitMs);
+    addToCounter();
+    // Only a frame that answers this request shows values; txtState shows
+    // every byte that came.
+    const Reception reply = cycle->takeAnswer(request);
+    if (reply.answered())
+        DoData(reply.answer.frame, d4);
+    cycle->showReply(reply.received);
+}
+
+void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)
+{
+    if (inx.size() < 6)
+        return;
+    m_ctx.form.setStateText(ShowHex(inx));
+    const QStringList texts = live::replyValueTexts(inx, MaxLength);
+    for (int k = 0; k < texts.size(); ++k) {
+        QLineEdit *box = m_ctx.form.txtValue1.at(k);
+        box->setText(texts.at(k));
+        QPalette p = box->palette();
+        if (p.color(QPalette::Text) != kValueColour) {
+            p.setColor(QPalette::Text, kValueColour);
+            box->setPalette(p);
+        }
+    }
+}
+
+} // namespace tq

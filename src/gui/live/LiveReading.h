@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/live/LiveValues.h"
+#include "gui/window/AppContext.h"
+
+#include <QByteArray>
+#include <QObject>
+
+namespace tq {
+
+// The live reading on the tab "实时采集": one read of the logger's channel
+// values ("单次") or a read at every tick of Timer2 ("循环" / "停止").
+class LiveReading : public QObject
+{
+    Q_OBJECT
+public:
+    LiveReading(AppContext &ctx, QObject *parent = nullptr);
+
+    // One live request: device D1, function d2, register d5:d3, d4 registers.
+    // Refused without a trace while another request cycle waits.
+    void ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5);
+    // Shows the values of a reply to a request for MaxLength registers.
+    void DoData(const QByteArray &inx, quint8 MaxLength);
+
+    // The handlers of "单次", "循环", "停止" and of a Timer2 tick.
+    void readOnce();
+    void startCycle();
+    void stopCycle();
+    void tick();
+
+private:
+    std::optional<live::Request> request(bool tellOperator);
+    void addToCounter();
+    void tickNow();
+
+    AppContext &m_ctx;
+};
+
+} // namespace tq

@@ -1,0 +1,72 @@
+#include "gui/window/MainWindow.h"
+
+#include "core/link/EventLoopWaiter.h"
+#include "core/link/QtSerialLine.h"
+#include "gui/device/DeviceConfig.h"
+#include "gui/export/DataExport.h"
+#include "gui/live/LiveReading.h"
+#include "gui/records/RecordDownloads.h"
+#include "gui/settings/ModuleSettings.h"
+#include "gui/settings/PortSettings.h"
+#include "gui/window/Startup.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace tq {
+
+MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
+    : MainForm(parent), m_folder(services.folder)
+{
+    if (!services.line)
+        m_ownLine = std::make_unique<QtSerialLine>(services.folder);
+    if (!services.waiter)
+        m_ownWaiter = std::make_unique<EventLoopWaiter>();
+    if (!services.messages)
+        m_ownMessages = std::make_unique<DialogMessages>(this);
+    m_line = services.line ? services.line : m_ownLine.get();
+    m_waiter = services.waiter ? services.waiter : m_ownWaiter.get();
+    m_messages = services.messages ? services.messages : m_ownMessages.get();
+
+    m_link = std::make_unique<RequestCycle>(*m_line, *m_waiter, *this);
+    m_gate = std::make_unique<CommandGate>(*m_waiter);
+    m_context = std::make_unique<AppContext>(
+        AppContext{{*m_link, *m_gate, *m_line, m_folder, m_state}, *this, *m_messages});
+    if (services.now)
+        m_context->now = services.now;
+
+    m_portSettings = new PortSettings(*m_context, this);
+    m_moduleSettings = new ModuleSettings(*m_context, this);
+    m_live = new LiveReading(*m_context, this);
+    m_device = new DeviceConfig(*m_context, this);
+    m_records = new RecordDownloads(*m_context, this);
+    m_export = new DataExport(*m_context, this);
+}
+
+MainWindow::~MainWindow()
+{
+    m_waiter->stop();
+}
+
+bool MainWindow::load(QString *cause)
+{
+    return runStartup(*m_context, cause);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Every wait ends now and no new request starts. A handler still on the
+    // stack below this event unwinds first; the window closes after it.
+    m_waiter->stop();
+    Timer2.stop();
+    Timer3.stop();
+    if (m_waiter->depth() > 0 || m_link->busy() || m_gate->held()) {
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    m_line->close();
+    event->accept();
+}
+
+} // namespace tq
