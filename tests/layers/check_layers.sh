@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The rules of the layers, read from the sources:
+#  - src/core includes only the core's own headers, Qt Core and Qt SerialPort
+#    headers and system headers: no widget or GUI header, no form;
+#  - nothing outside src/gui includes a form (ui_*.h, gui/form/);
+#  - src/cli includes nothing of the window;
+#  - with an executable given, it loads no widget or GUI library.
+# usage: check_layers.sh SRC_DIR QT_HEADERS_DIR [EXECUTABLE...]
+# Prints every breach and exits 1 when there is one.
+set -u
+src=$1
+qt=$2
+shift 2
+breaches=0
+breach() {
+  echo "$1"
+  breaches=$((breaches + 1))
+}
+
+# The Qt module a header belongs to ("QtWidgets" for QLineEdit), or nothing.
+qt_module() {
+  local header=$1
+  case "$header" in
+    Qt*/*) echo "${header%%/*}"; return ;;
+  esac
+  local dir
+  for dir in "$qt"/Qt*/; do
+    if [ -e "$dir$header" ]; then
+      basename "$dir"
+      return
+    fi
+  done
+}
+
+# file:line:included-name for every include under a folder.
+includes() {
+  [ -d "$1" ] || [ -f "$1" ] || return 0
+  grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$1" |
+    sed -E 's/^([^:]+:[0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1:\2/'
+}
+
+while IFS= read -r row; do
+  where=${row%:*}
+  header=${row##*:}
+  case "$header" in
+    core/*) ;;
+    gui/* | cli/* | ui_*) breach "$where: the core includes \"$header\"" ;;
+    *)
+      module=$(qt_module "$header")
+      case "$module" in
+        "" | QtCore | QtSerialPort) ;;
+        *) breach "$where: the core includes <$header> of $module" ;;
+      esac
+      ;;
+  esac
+done < <(includes "$src/core")
+
+for place in "$src/core" "$src/cli" "$src/main.cpp"; do
+  while IFS= read -r row; do
+    where=${row%:*}
+    header=${row##*:}
+    case "$header" in
+      ui_* | gui/form/*) breach "$where: only the window includes the form \"$header\"" ;;
+    esac
+  done < <(includes "$place")
+done
+
+while IFS= read -r row; do
+  where=${row%:*}
+  header=${row##*:}
+  case "$header" in
+    gui/*) breach "$where: the command line includes \"$header\"" ;;
+  esac
+  module=$(qt_module "$header")
+  case "$module" in
+    QtWidgets | QtGui) breach "$where: the command line includes <$header> of $module" ;;
+  esac
+done < <(includes "$src/cli")
+
+for exe in "$@"; do
+  if ! needed=$(readelf -d "$exe" 2>&1); then
+    breach "$exe: cannot be read: $needed"
+    continue
+  fi
+  while IFS= read -r lib; do
+    breach "$exe: loads $lib"
+  done < <(grep -oE 'libQt6(Widgets|Gui|OpenGL|Charts)[^]]*' <<<"$needed")
+done
+
+if [ "$breaches" -gt 0 ]; then
+  echo "$breaches breach(es) of the layers"
+  exit 1
+fi
+echo "the layers hold"
