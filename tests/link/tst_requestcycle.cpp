@@ -52,6 +52,7 @@ private slots:
     void lateAnswerOfAnEarlierRead_data();
     void lateAnswerOfAnEarlierRead();
     void gateRunsClicksInOrder();
+    void gateKnowsWhatRuns();
     void overlappingCycleIsRefused();
     void oneCycleMaySendSeveralFrames();
     void writes_data();
@@ -225,6 +226,44 @@ void TestRequestCycle::gateRunsClicksInOrder()
     gate.run([&] { ran << "later"; });
     QVERIFY(ran.isEmpty());
     QCOMPARE(gate.waiting(), 0);
+}
+
+// The cycle, the downloads and the other long runs are known in one place,
+// for as long as each lasts.
+void TestRequestCycle::gateKnowsWhatRuns()
+{
+    using Activity = CommandGate::Activity;
+    VirtualWaiter waiter;
+    FakeLogger logger{waiter};
+    Display display;
+    CommandGate gate(waiter);
+    RequestCycle link(logger, waiter, display, gate);
+    logger.open();
+    QVERIFY(gate.idle());
+
+    bool cycleSeen = false;
+    waiter.onWait = [&](qint64, qint32) {
+        cycleSeen = gate.running(Activity::Cycle) && link.busy() && !gate.idle();
+    };
+    {
+        const CommandGate::Mark pages(gate, Activity::PageDownload);
+        QCOMPARE(gate.download(), CommandGate::Download::Pages);
+        QVERIFY(link.exchange(frame::read(2, 3, 0x20, 1), 200));
+        QVERIFY(cycleSeen);
+        QVERIFY(!gate.running(Activity::Cycle));
+        QVERIFY(gate.running(Activity::PageDownload));
+    }
+    QCOMPARE(gate.download(), CommandGate::Download::None);
+
+    gate.begin(Activity::RecordDownload);
+    {
+        const CommandGate::Mark read(gate, Activity::RecordRead);
+        QVERIFY(gate.running(Activity::RecordRead));
+    }
+    QVERIFY(!gate.running(Activity::RecordRead));
+    QCOMPARE(gate.download(), CommandGate::Download::Records);
+    gate.end(Activity::RecordDownload);
+    QVERIFY(gate.idle());
 }
 
 void TestRequestCycle::overlappingCycleIsRefused()

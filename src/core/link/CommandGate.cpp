@@ -45,4 +45,13 @@ void CommandGate::letWaitingRun()
     runLine();
 }
 
+CommandGate::Download CommandGate::download() const
+{
+    if (running(Activity::PageDownload))
+        return Download::Pages;
+    if (running(Activity::RecordDownload))
+        return Download::Records;
+    return Download::None;
+}
+
 } // namespace tq

@@ -18,20 +18,25 @@ CrcBytes Crc16(const QByteArray &cmdstring, int j)
     return {quint8(reg & 0xFF), quint8(reg >> 8)};
 }
 
+// On the wire the low byte of the CRC goes first.
+
 void appendCrc(QByteArray &frame)
 {
     const CrcBytes crc = Crc16(frame, int(frame.size()) - 1);
-    frame.append(char(crc.CrcL)); // low byte first on the wire
+    frame.append(char(crc.CrcL));
     frame.append(char(crc.CrcH));
+}
+
+CrcBytes frameCrc(const QByteArray &frame)
+{
+    if (frame.size() < 2)
+        return {};
+    return {quint8(frame[frame.size() - 2]), quint8(frame[frame.size() - 1])};
 }
 
 bool crcMatches(const QByteArray &message)
 {
-    if (message.size() < 2)
-        return false;
-    const int u = int(message.size()) - 1;
-    const CrcBytes crc = Crc16(message, u - 2);
-    return quint8(message[u]) == crc.CrcH && quint8(message[u - 1]) == crc.CrcL;
+    return message.size() >= 2 && frameCrc(message) == Crc16(message, int(message.size()) - 3);
 }
 
 } // namespace tq

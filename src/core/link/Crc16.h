@@ -19,6 +19,10 @@ CrcBytes Crc16(const QByteArray &cmdstring, int j);
 // Appends the CRC of the whole frame. On the wire the low byte goes first.
 void appendCrc(QByteArray &frame);
 
+// The CRC a frame carries in its last two bytes; FF FF for a frame shorter
+// than two bytes.
+CrcBytes frameCrc(const QByteArray &frame);
+
 // True when the last two bytes are the CRC of everything before them.
 bool crcMatches(const QByteArray &message);
 

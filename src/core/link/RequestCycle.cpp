@@ -14,7 +14,7 @@ Cycle::Cycle(Cycle &&other) noexcept : m_link(other.m_link)
 Cycle::~Cycle()
 {
     if (m_link)
-        m_link->m_busy = false;
+        m_link->m_gate.end(CommandGate::Activity::Cycle);
 }
 
 bool Cycle::portOpen() const
@@ -36,6 +36,7 @@ void Cycle::discardInput()
 void Cycle::send(const QByteArray &frame)
 {
     m_link->m_lastSentAt = m_link->m_waiter.nowMs();
+    m_link->m_lastCrc = frameCrc(frame);
     m_link->m_line.write(frame);
     m_link->m_commandText += CommandEcho(frame);
     m_link->m_display.setCommandText(m_link->m_commandText);
@@ -84,6 +85,20 @@ Reception Cycle::takeAnswer(const QByteArray &request)
     return r;
 }
 
+QByteArray Cycle::transact(const QByteArray &frame, qint32 ms)
+{
+    send(frame);
+    wait(ms);
+    return take();
+}
+
+Reception Cycle::transactRead(const QByteArray &request, qint32 ms)
+{
+    send(request);
+    wait(ms);
+    return takeAnswer(request);
+}
+
 void Cycle::showReply(const QByteArray &reply)
 {
     m_link->m_display.setStateText(ShowHex(reply));
@@ -95,15 +110,23 @@ CrcBytes Cycle::crc16(const QByteArray &bytes, int j)
     return m_link->m_lastCrc;
 }
 
-RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display)
-    : m_line(line), m_waiter(waiter), m_display(display)
+RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display,
+                           CommandGate &gate)
+    : m_line(line), m_waiter(waiter), m_display(display), m_gate(gate)
 {}
+
+RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display)
+    : m_ownGate(std::make_unique<CommandGate>(waiter)), m_line(line), m_waiter(waiter),
+      m_display(display), m_gate(*m_ownGate)
+{}
+
+RequestCycle::~RequestCycle() = default;
 
 std::optional<Cycle> RequestCycle::begin(bool clearState)
 {
-    if (m_busy || m_waiter.stopped())
+    if (busy() || m_waiter.stopped())
         return std::nullopt;
-    m_busy = true;
+    m_gate.begin(CommandGate::Activity::Cycle);
     m_commandText.clear();
     if (clearState)
         m_display.setStateText(QString());
@@ -117,10 +140,7 @@ std::optional<QByteArray> RequestCycle::exchange(const QByteArray &frame, qint32
     if (!cycle || !cycle->portOpen())
         return std::nullopt;
     cycle->prepare();
-    m_lastCrc = {quint8(frame.at(frame.size() - 2)), quint8(frame.at(frame.size() - 1))};
-    cycle->send(frame);
-    cycle->wait(waitMs);
-    const QByteArray reply = cycle->take();
+    const QByteArray reply = cycle->transact(frame, waitMs);
     cycle->showReply(reply);
     return reply;
 }
@@ -133,16 +153,22 @@ std::optional<quint8> RequestCycle::stationId() const
     return quint8(*v);
 }
 
-std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const
+std::optional<quint8> RequestCycle::writeStationId() const
 {
     // A write to address 0 would be carried out by every logger on the line,
     // so writes go only to a device address 1-255.
     const auto v = number::whole(m_display.stationIdText(), 1, 255);
-    if (!v) {
-        *why = WriteResult::BadAddress;
+    if (!v)
         return std::nullopt;
-    }
     return quint8(*v);
+}
+
+std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const
+{
+    const auto device = writeStationId();
+    if (!device)
+        *why = WriteResult::BadAddress;
+    return device;
 }
 
 WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho)
@@ -153,10 +179,7 @@ WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QStri
     if (!cycle->portOpen())
         return WriteResult::PortClosed;
     cycle->prepare();
-    m_lastCrc = {quint8(frame.at(frame.size() - 2)), quint8(frame.at(frame.size() - 1))};
-    cycle->send(frame);
-    cycle->wait(waitMs);
-    const QByteArray reply = cycle->take();
+    const QByteArray reply = cycle->transact(frame, waitMs);
     if (replyEcho)
         *replyEcho = ShowHex(reply);
     else
@@ -173,7 +196,7 @@ bool isByte(int v)
 
 WriteResult RequestCycle::ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL)
 {
-    if (m_busy)
+    if (busy())
         return WriteResult::Busy;
     if (!isByte(StartaddressH) || !isByte(StartAddL) || !isByte(valueH) || !isByte(valueL))
         return WriteResult::BadArgument;
@@ -188,7 +211,7 @@ WriteResult RequestCycle::ModbusSetReg(int StartaddressH, int StartAddL, int val
 
 WriteResult RequestCycle::ModbusSetCoil(int StartaddressH, int StartAddL, int value)
 {
-    if (m_busy)
+    if (busy())
         return WriteResult::Busy;
     if (!isByte(StartaddressH) || !isByte(StartAddL))
         return WriteResult::BadArgument;
@@ -204,7 +227,7 @@ QString RequestCycle::ModbusSetRegs(quint16 start, const QByteArray &data, Write
 {
     WriteResult why = WriteResult::Sent;
     QString echo;
-    if (m_busy) {
+    if (busy()) {
         why = WriteResult::Busy;
     } else if (data.isEmpty() || data.size() % 2 != 0 || data.size() > 254) {
         why = WriteResult::BadArgument;

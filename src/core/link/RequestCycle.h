@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/link/CommandGate.h"
 #include "core/link/Crc16.h"
 #include "core/link/LinkDisplay.h"
 #include "core/link/ReplyMatch.h"
@@ -8,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace tq {
@@ -39,7 +41,7 @@ public:
     // The yellow lamp, and whatever is waiting is discarded.
     void prepare();
     // Sends the frame and appends its echo to the command text
-    // shown in txtCommand.
+    // shown in txtCommand. Its CRC becomes the program's last CRC.
     void send(const QByteArray &frame);
     // The fixed wait for the reply; the window stays live.
     void wait(qint32 ms);
@@ -49,6 +51,10 @@ public:
     // findAnswer). A read that gets no answer is remembered for a while, so
     // that its late answer is not taken for the answer to the next one.
     Reception takeAnswer(const QByteArray &request);
+    // Sends the frame, waits ms and takes every byte that came.
+    QByteArray transact(const QByteArray &frame, qint32 ms);
+    // The same for a read request, with the answer among the bytes.
+    Reception transactRead(const QByteArray &request, qint32 ms);
     // txtState shows the reply echo.
     void showReply(const QByteArray &reply);
     // Drops the waiting input again (between two requests of one command).
@@ -76,17 +82,20 @@ enum class WriteResult {
 
 // The serial request cycle: build, send, echo, wait, take the reply, echo.
 // One cycle at a time: a cycle that would start while another one waits for
-// its reply is refused before it touches anything.
+// its reply is refused before it touches anything. The gate knows when one
+// runs; without a gate of the program's, the cycle keeps one of its own.
 class RequestCycle
 {
 public:
+    RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display, CommandGate &gate);
     RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display);
+    ~RequestCycle();
 
     // Starts a cycle: empties the command text, txtCommand and, when
     // clearState, txtState. Nothing when another cycle runs or the program
     // is closing.
     std::optional<Cycle> begin(bool clearState = true);
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_gate.running(CommandGate::Activity::Cycle); }
 
     // The whole cycle for a plain 8-byte frame. Returns the
     // reply (possibly empty), or nothing when the cycle was refused or the
@@ -96,6 +105,8 @@ public:
     // The device address of a request: txtStationID read as a number and
     // rounded (a half to the even neighbour); nothing when outside 0-255.
     std::optional<quint8> stationId() const;
+    // The device address of a write: as stationId(), but 1-255 only.
+    std::optional<quint8> writeStationId() const;
 
     // Function 6 / function 5 writes (their reply is shown, not examined).
     WriteResult ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL);
@@ -110,6 +121,7 @@ public:
     CrcBytes lastCrc() const { return m_lastCrc; }
     SerialLine &line() { return m_line; }
     Waiter &waiter() { return m_waiter; }
+    CommandGate &gate() { return m_gate; }
     LinkDisplay &display() { return m_display; }
 
     static constexpr qint32 kRegisterWriteWaitMs = 500;
@@ -131,12 +143,13 @@ private:
     // How long after its request a late answer is still looked out for.
     static constexpr qint64 kLateAnswerMs = 2000;
 
+    std::unique_ptr<CommandGate> m_ownGate;
     SerialLine &m_line;
     Waiter &m_waiter;
     LinkDisplay &m_display;
+    CommandGate &m_gate;
     QString m_commandText;
     CrcBytes m_lastCrc;
-    bool m_busy = false;
     qint64 m_lastSentAt = 0;
     std::optional<Unanswered> m_unanswered;
 };

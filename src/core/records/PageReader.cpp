@@ -33,11 +33,8 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count)
         cycle->prepare();
         const QByteArray frame =
             frame::read(ctx.link.stationId().value_or(0), 0x04, quint16(address), quint16(count));
-        cycle->crc16(frame, 5);
-        cycle->send(frame);
         ++result.reads;
-        cycle->wait(waitMs);
-        const Reception reply = cycle->takeAnswer(frame);
+        const Reception reply = cycle->transactRead(frame, waitMs);
         if (reply.answered()) {
             cycle->crc16(reply.answer.frame, int(reply.answer.frame.size()) - 3);
             cycle->showReply(reply.received);

@@ -36,9 +36,7 @@ std::optional<quint8> readDevice(AppContext &ctx)
 
 bool writeDeviceUsable(AppContext &ctx)
 {
-    // Address 0 is the broadcast address: every logger on the line would
-    // carry the write out, so writes go to 1-255 only.
-    if (number::whole(ctx.form.stationIdText(), 1, 255))
+    if (ctx.link.writeStationId())
         return true;
     tellBadBox(ctx, kStationCaption, range(1, 255, QString()));
     return false;
@@ -51,13 +49,9 @@ void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
     if (!cycle || !cycle->portOpen())
         return;
     cycle->prepare();
-    const QByteArray request = frame::read(device, 0x03, reg, count);
-    cycle->crc16(request, 5);
-    cycle->send(request);
-    cycle->wait(kReadWaitMs);
     // txtState shows every byte that came; only the answer to this request
     // is decoded.
-    const Reception r = cycle->takeAnswer(request);
+    const Reception r = cycle->transactRead(frame::read(device, 0x03, reg, count), kReadWaitMs);
     if (echo == Echo::BeforeDecode)
         cycle->showReply(r.received);
     if (r.answered())

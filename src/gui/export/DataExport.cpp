@@ -109,6 +109,11 @@ DataExport::DataExport(AppContext &ctx, QObject *parent) : QObject(parent), m_ct
 
 DataExport::~DataExport() = default;
 
+bool DataExport::running() const
+{
+    return m_ctx.gate.running(CommandGate::Activity::Processing);
+}
+
 void DataExport::clearShow()
 {
     m_ctx.form.ui->txtReceive->clear();
@@ -213,15 +218,16 @@ QString DataExport::refusedText() const
 
 void DataExport::processData()
 {
-    if (m_running || m_ctx.link.waiter().stopped())
+    if (running() || m_ctx.link.waiter().stopped())
         return;
-    m_running = true;
     RunEnd end = RunEnd::Closing;
-    if (beginRun()) {
-        end = runPieces(nullptr);
-        m_ctx.form.ui->PicCounter->hide();
+    {
+        const CommandGate::Mark processing(m_ctx.gate, CommandGate::Activity::Processing);
+        if (beginRun()) {
+            end = runPieces(nullptr);
+            m_ctx.form.ui->PicCounter->hide();
+        }
     }
-    m_running = false;
     if (end != RunEnd::Closing && m_refused.any())
         m_ctx.messages.show(refusedText(), title::kSystemPrompt, MessageIcon::Warning);
 }
@@ -233,7 +239,7 @@ void DataExport::exportFailed(const QString &why)
 
 void DataExport::exportToExcel()
 {
-    if (m_running || m_ctx.link.waiter().stopped())
+    if (running() || m_ctx.link.waiter().stopped())
         return;
     // Half a download is no table: the pages still to come would be missing
     // from a workbook that says it was made.
@@ -243,11 +249,7 @@ void DataExport::exportToExcel()
             title::kSystemPrompt, MessageIcon::Warning);
         return;
     }
-    m_running = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_running};
+    const CommandGate::Mark processing(m_ctx.gate, CommandGate::Activity::Processing);
 
     Ui::frmMain *ui = m_ctx.form.ui;
     if (!beginRun())

@@ -35,7 +35,7 @@ public:
     void probeOffice();   // Command4
 
     // True while a processing run or an export runs (they process events).
-    bool running() const { return m_running; }
+    bool running() const;
     // The work tables of the last run (nothing before the first).
     const RecordProcessor *workTables() const { return m_tables.get(); }
 
@@ -58,7 +58,6 @@ private:
     AppContext &m_ctx;
     std::unique_ptr<RecordProcessor> m_tables;
     Refused m_refused;
-    bool m_running = false;
 };
 
 } // namespace tq

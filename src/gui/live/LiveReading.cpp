@@ -115,7 +115,6 @@ void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 
     }
     cycle->prepare();
     const QByteArray request = frame::build(D1, d2, d5, d3, 0, d4);
-    cycle->crc16(request, 5);
     cycle->send(request);
     // The green lamp tells that the request went out on an open port, not
     // that the logger answered.

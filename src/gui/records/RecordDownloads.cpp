@@ -148,7 +148,7 @@ void RecordDownloads::runPages(bool fixedPages)
         ui->txtRecPages->setText(QString::number(kFixedPages));
     }
 
-    m_ctx.gate.setDownload(Download::Pages);
+    m_ctx.gate.begin(CommandGate::Activity::PageDownload);
     QList<qint64> missed;
     QString cause;
     qint64 next = 0; // the first page not asked for
@@ -182,7 +182,7 @@ void RecordDownloads::runPages(bool fixedPages)
         if (waiter.stopped())
             break;
     }
-    m_ctx.gate.setDownload(Download::None);
+    m_ctx.gate.end(CommandGate::Activity::PageDownload);
     if (waiter.stopped())
         return; // the window is closing: nothing more to show
     ui->PicCounter->hide();
@@ -330,9 +330,10 @@ void RecordDownloads::recordStep(Origin origin)
         return fail(message::recordOutOfRange(numberText.trimmed(), plainDecimal(start)));
     const double number = *number::parse(numberText);
 
-    m_stepRunning = true;
-    const PageRead read = ReadPage(m_ctx, qint64(start), kRecordRegisters);
-    m_stepRunning = false;
+    const PageRead read = [&] {
+        const CommandGate::Mark reading(m_ctx.gate, CommandGate::Activity::RecordRead);
+        return ReadPage(m_ctx, qint64(start), kRecordRegisters);
+    }();
     if (m_ctx.link.waiter().stopped())
         return;
     if (read.reads == 0)
@@ -391,7 +392,7 @@ void RecordDownloads::startRecordDownloadNow()
     ui->txtReceive->clear();
     ui->txtHaveDone->clear();
     ui->PicCounter->show();
-    m_ctx.gate.setDownload(Download::Records);
+    m_ctx.gate.begin(CommandGate::Activity::RecordDownload);
     m_missed.clear();
     m_endAfterStep = false;
     // The first step follows one interval later; txtRecCount is not reset.
@@ -404,7 +405,7 @@ void RecordDownloads::stop()
     m_ctx.form.ui->PicCounter->hide();
     m_ctx.form.Timer3.stop();
     if (running() == Download::Records) {
-        if (m_stepRunning)
+        if (m_ctx.gate.running(CommandGate::Activity::RecordRead))
             m_endAfterStep = true; // the step that waits ends the download
         else
             endRecordDownload(QString());
@@ -420,7 +421,7 @@ void RecordDownloads::endRecordDownload(const QString &cause)
         report.append(cause);
     if (running() == Download::Records && !m_missed.isEmpty())
         report.append(message::recordsMissed(m_missed));
-    m_ctx.gate.setDownload(Download::None);
+    m_ctx.gate.end(CommandGate::Activity::RecordDownload);
     m_missed.clear();
     m_endAfterStep = false;
     if (!report.isEmpty())

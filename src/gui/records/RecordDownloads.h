@@ -77,7 +77,6 @@ private:
 
     AppContext &m_ctx;
     RecordStore *m_store;
-    bool m_stepRunning = false;  // a step of the timed download waits for its reply
     bool m_endAfterStep = false; // "停止" came during that wait
     QList<qint64> m_missed;      // records (from 1) of the timed download not read
 };

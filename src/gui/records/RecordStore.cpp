@@ -60,12 +60,10 @@ void RecordStore::readInformationNow()
     const quint8 device = m_ctx.link.stationId().value_or(0);
 
     cycle->prepare();
-    const QByteArray countRequest = frame::read(device, 0x03, kCountRegister, 1);
-    cycle->send(countRequest);
-    cycle->wait(kCountWaitMs);
+    const Reception count =
+        cycle->transactRead(frame::read(device, 0x03, kCountRegister, 1), kCountWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
-    const Reception count = cycle->takeAnswer(countRequest);
     cycle->showReply(count.received);
     // The count is a signed 16-bit number: a high byte of 0x80 or more does
     // not give one, and the box stays empty.
@@ -74,12 +72,10 @@ void RecordStore::readInformationNow()
 
     // The same cycle goes on, so txtCommand shows both requests.
     cycle->discardInput();
-    const QByteArray pointerRequest = frame::read(device, 0x03, kPointerRegister, 2);
-    cycle->send(pointerRequest);
-    cycle->wait(kPointerWaitMs);
+    const Reception pointer =
+        cycle->transactRead(frame::read(device, 0x03, kPointerRegister, 2), kPointerWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
-    const Reception pointer = cycle->takeAnswer(pointerRequest);
     cycle->showReply(pointer.received);
     if (!answerRegister(pointer, 0)) {
         // A pointer and page count left over from an earlier read would send
@@ -103,13 +99,11 @@ void RecordStore::readPointerNow()
         return;
     m_ctx.form.ui->txtRecPoint->clear();
     cycle->prepare();
-    const QByteArray request =
-        frame::read(m_ctx.link.stationId().value_or(0), 0x03, kPointerRegister, 2);
-    cycle->send(request);
-    cycle->wait(kPointerAloneWaitMs);
+    const Reception reply = cycle->transactRead(
+        frame::read(m_ctx.link.stationId().value_or(0), 0x03, kPointerRegister, 2),
+        kPointerAloneWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
-    const Reception reply = cycle->takeAnswer(request);
     cycle->showReply(reply.received);
     showPointer(reply);
 }

@@ -28,8 +28,8 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     m_waiter = services.waiter ? services.waiter : m_ownWaiter.get();
     m_messages = services.messages ? services.messages : m_ownMessages.get();
 
-    m_link = std::make_unique<RequestCycle>(*m_line, *m_waiter, *this);
     m_gate = std::make_unique<CommandGate>(*m_waiter);
+    m_link = std::make_unique<RequestCycle>(*m_line, *m_waiter, *this, *m_gate);
     m_context = std::make_unique<AppContext>(
         AppContext{{*m_link, *m_gate, *m_line, m_folder, m_state}, *this, *m_messages});
     if (services.now)

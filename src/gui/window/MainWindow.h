@@ -65,8 +65,8 @@ private:
     SerialLine *m_line;
     Waiter *m_waiter;
     Messages *m_messages;
-    std::unique_ptr<RequestCycle> m_link;
     std::unique_ptr<CommandGate> m_gate;
+    std::unique_ptr<RequestCycle> m_link;
     std::unique_ptr<AppContext> m_context;
 
     LiveReading *m_live = nullptr;
