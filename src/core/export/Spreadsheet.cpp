@@ -1,15 +1,11 @@
 #include "core/export/Spreadsheet.h"
 
+#include "core/settings/FileWriting.h"
+
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace tq {
 
@@ -41,31 +37,6 @@ bool writeAll(QFileDevice &file, const QByteArray &bytes)
         if (file.bytesToWrite() >= pending)
             return false;
     }
-}
-
-// Gives the file its new name unless that name exists: 0, or the errno of
-// the failure (EEXIST when the name is taken). Never replaces a file.
-int renameNoReplace(const QString &from, const QString &to)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray f = QFile::encodeName(from);
-    const QByteArray t = QFile::encodeName(to);
-#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS) // a file system without it: link below
-        return errno;
-#endif
-    // A hard link fails when the name exists; the old name goes afterwards.
-    if (::link(f.constData(), t.constData()) != 0)
-        return errno;
-    ::unlink(f.constData());
-    return 0;
-#else
-    if (QFile::exists(to))
-        return EEXIST;
-    return QFile::rename(from, to) ? 0 : EIO;
-#endif
 }
 } // namespace
 
@@ -109,15 +80,12 @@ bool SpreadsheetWorkbook::close(bool saveChanges)
         return true;
     }
     bool written = writeAll(*m_file, m_sheet.save());
-#ifdef Q_OS_UNIX
     // On the disk before it gets its name: a crash never leaves a workbook
     // with the right name and half its bytes.
-    if (written && ::fsync(m_file->handle()) != 0) {
-        m_error = qt_error_string(errno);
+    if (written && !files::syncToDisk(*m_file, &m_error)) {
         m_file.reset(); // removes the temporary file
         return false;
     }
-#endif
     if (written) {
         m_file->close();
         written = m_file->error() == QFileDevice::NoError;
@@ -132,7 +100,7 @@ bool SpreadsheetWorkbook::close(bool saveChanges)
         const QString candidate = SpreadsheetApplication::numberedName(m_path, n);
         if (taken(candidate))
             continue;
-        const int failure = renameNoReplace(m_file->fileName(), candidate);
+        const int failure = files::renameNoReplace(m_file->fileName(), candidate);
         if (failure == 0) {
             m_file->setAutoRemove(false);
             m_file.reset();

@@ -11,15 +11,12 @@
 #include "gui/form/Messages.h"
 #include "ui_frmMain.h"
 
+#include "core/settings/FileWriting.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTextCursor>
-#include <cerrno>
 #include <cmath>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace tq {
 
@@ -60,11 +57,7 @@ QString whyFolderMissing(const QString &folder)
         info = QFileInfo(parent);
         if (!info.exists())
             continue;
-#ifdef Q_OS_UNIX
-        if (info.isDir() && ::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0)
-            return qt_error_string(errno);
-#endif
-        return {};
+        return files::whyNotWritable(parent);
     }
 }
 

@@ -1,0 +1,70 @@
+// The file operations behind the platform calls: a rename that never
+// replaces, and a sync that puts a file on the disk.
+#include "core/settings/FileWriting.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace tq;
+
+class TstFileWriting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void renameNeverReplaces();
+    void syncOfAnOpenFile();
+};
+
+namespace {
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+void TstFileWriting::renameNeverReplaces()
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("new.tmp"));
+    const QString taken = dir.filePath(QStringLiteral("taken.xls"));
+    const QString free = dir.filePath(QStringLiteral("free.xls"));
+    write(from, "new");
+    write(taken, "old");
+
+    QCOMPARE(files::renameNoReplace(from, taken), EEXIST);
+    QCOMPARE(read(taken), QByteArray("old"));
+    QCOMPARE(read(from), QByteArray("new"));
+
+    QCOMPARE(files::renameNoReplace(from, free), 0);
+    QCOMPARE(read(free), QByteArray("new"));
+    QVERIFY(!QFile::exists(from));
+
+    QCOMPARE(files::renameNoReplace(from, dir.filePath(QStringLiteral("again.xls"))), ENOENT);
+}
+
+void TstFileWriting::syncOfAnOpenFile()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("book.xls")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("bytes");
+    QVERIFY(f.flush());
+    QString error;
+    QVERIFY2(files::syncToDisk(f, &error), qPrintable(error));
+    QCOMPARE(files::whyNotWritable(dir.path()), QString());
+    QCOMPARE(files::whyNotWritable(dir.filePath(QStringLiteral("none"))), QString());
+}
+
+QTEST_GUILESS_MAIN(TstFileWriting)
+#include "tst_filewriting.moc"
