@@ -9,15 +9,25 @@ bool isReadReply(const QByteArray &reply)
     return reply.size() > 1 && quint8(reply.at(1)) == 0x03;
 }
 
-std::optional<int> registerValue(const QByteArray &reply, int k)
+std::optional<quint16> registerWord(const QByteArray &reply, int k)
 {
     const int hi = 3 + 2 * k;
     if (k < 0 || hi + 1 >= reply.size())
         return std::nullopt;
-    const quint8 high = quint8(reply.at(hi));
-    if (high >= 0x80)
+    return quint16(quint8(reply.at(hi)) << 8 | quint8(reply.at(hi + 1)));
+}
+
+std::optional<int> registerValue(const QByteArray &reply, int k)
+{
+    const auto word = registerWord(reply, k);
+    if (!word || *word >= 0x8000)
         return std::nullopt;
-    return high * 256 + quint8(reply.at(hi + 1));
+    return *word;
+}
+
+std::optional<int> readReplyValue(const QByteArray &reply, int k)
+{
+    return isReadReply(reply) ? registerValue(reply, k) : std::nullopt;
 }
 
 QString bcdText(quint8 byte)

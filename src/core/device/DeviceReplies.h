@@ -21,6 +21,14 @@ bool isReadReply(const QByteArray &reply);
 // nothing, as does a reply too short to hold both bytes.
 std::optional<int> registerValue(const QByteArray &reply, int k);
 
+// Register k of a read reply as registerValue reads it; nothing for any
+// other reply.
+std::optional<int> readReplyValue(const QByteArray &reply, int k);
+
+// Register k as an unsigned 16-bit number (a byte address, say); nothing when
+// the reply is too short to hold both bytes.
+std::optional<quint16> registerWord(const QByteArray &reply, int k);
+
 // A BCD byte as its hexadecimal digits without a leading zero: 0x05 -> "5",
 // 0x30 -> "30". For BCD these are the decimal digits.
 QString bcdText(quint8 byte);

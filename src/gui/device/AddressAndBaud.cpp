@@ -1,9 +1,11 @@
 #include "gui/device/AddressAndBaud.h"
 
 #include "core/device/DeviceReplies.h"
+#include "core/device/DeviceRequests.h"
+#include "core/device/Registers.h"
 #include "core/link/CommandGate.h"
 #include "core/link/RequestCycle.h"
-#include "gui/device/DeviceRequests.h"
+#include "gui/device/DeviceBoxes.h"
 #include "gui/form/MainForm.h"
 #include "ui_frmMain.h"
 
@@ -12,21 +14,12 @@
 
 namespace tq {
 
-namespace {
-// The address is asked of address 250, which every logger answers whatever
-// its own address is (1-249), so it can be found when it is not known.
-constexpr quint8 kAnyLogger = 0xFA;
-constexpr quint16 kBaudRegister = 0x0020;
-constexpr quint16 kAddressRegister = 0x0021;
-// A change goes to register <fixed byte> <current value>.
-constexpr quint8 kChangeBaud = 0x0A;
-constexpr quint8 kChangeAddress = 0x0B;
+using namespace device;
 
+namespace {
 void showValue(QLineEdit *box, const QByteArray &reply)
 {
-    if (!device::isReadReply(reply))
-        return;
-    if (const auto v = device::registerValue(reply, 0))
+    if (const auto v = readReplyValue(reply, 0))
         box->setText(QString::number(*v));
 }
 } // namespace
@@ -44,8 +37,8 @@ void AddressAndBaud::readAddress()
 {
     m_ctx.gate.run([this] {
         QLineEdit *box = m_ctx.form.ui->txtCurrentAddr;
-        device::readRegisters(m_ctx, kAnyLogger, kAddressRegister, 1,
-                              [box](const QByteArray &reply) { showValue(box, reply); });
+        readRegisters(m_ctx.link, kAnyLogger, kAddressRegister, 1,
+                      [box](const QByteArray &reply) { showValue(box, reply); });
     });
 }
 
@@ -56,8 +49,8 @@ void AddressAndBaud::readBaud()
         if (!station)
             return;
         QLineEdit *box = m_ctx.form.ui->txtCurrentBuad;
-        device::readRegisters(m_ctx, *station, kBaudRegister, 1,
-                              [box](const QByteArray &reply) { showValue(box, reply); });
+        readRegisters(m_ctx.link, *station, kBaudRegister, 1,
+                      [box](const QByteArray &reply) { showValue(box, reply); });
     });
 }
 

@@ -8,8 +8,8 @@ namespace tq {
 
 class AddressAndBaud;
 class RecordInterval;
+class ClockBlockCommands;
 class DeviceClock;
-class RecordStartTime;
 class StorageMonitor;
 
 // The commands of the tab "仪器设置", one object per frame of commands.
@@ -22,14 +22,14 @@ public:
     AddressAndBaud &addressAndBaud() { return *m_addressAndBaud; }
     RecordInterval &recordInterval() { return *m_recordInterval; }
     DeviceClock &clock() { return *m_clock; }
-    RecordStartTime &recordStartTime() { return *m_recordStartTime; }
+    ClockBlockCommands &recordStartTime() { return *m_recordStartTime; }
     StorageMonitor &storageMonitor() { return *m_storageMonitor; }
 
 private:
     AddressAndBaud *m_addressAndBaud;
     RecordInterval *m_recordInterval;
     DeviceClock *m_clock;
-    RecordStartTime *m_recordStartTime;
+    ClockBlockCommands *m_recordStartTime;
     StorageMonitor *m_storageMonitor;
 };
 

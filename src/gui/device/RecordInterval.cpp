@@ -1,9 +1,11 @@
 #include "gui/device/RecordInterval.h"
 
 #include "core/device/DeviceReplies.h"
+#include "core/device/DeviceRequests.h"
+#include "core/device/Registers.h"
 #include "core/link/CommandGate.h"
 #include "core/link/RequestCycle.h"
-#include "gui/device/DeviceRequests.h"
+#include "gui/device/DeviceBoxes.h"
 #include "gui/form/MainForm.h"
 #include "ui_frmMain.h"
 
@@ -12,9 +14,7 @@
 
 namespace tq {
 
-namespace {
-constexpr quint16 kIntervalRegister = 0x002D;
-}
+using device::kIntervalRegister;
 
 RecordInterval::RecordInterval(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
 {
@@ -29,11 +29,9 @@ void RecordInterval::read()
         if (!station)
             return;
         QLineEdit *box = m_ctx.form.ui->txtRecInt;
-        device::readRegisters(m_ctx, *station, kIntervalRegister, 1,
+        device::readRegisters(m_ctx.link, *station, kIntervalRegister, 1,
                               [box](const QByteArray &reply) {
-                                  if (!device::isReadReply(reply))
-                                      return;
-                                  if (const auto v = device::registerValue(reply, 0))
+                                  if (const auto v = device::readReplyValue(reply, 0))
                                       box->setText(QString::number(*v));
                               });
     });

@@ -1,9 +1,11 @@
 #include "gui/device/StorageMonitor.h"
 
 #include "core/device/DeviceReplies.h"
+#include "core/device/DeviceRequests.h"
+#include "core/device/Registers.h"
 #include "core/link/CommandGate.h"
 #include "core/link/RequestCycle.h"
-#include "gui/device/DeviceRequests.h"
+#include "gui/device/DeviceBoxes.h"
 #include "gui/form/MainForm.h"
 #include "ui_frmMain.h"
 
@@ -11,10 +13,6 @@
 #include <QPushButton>
 
 namespace tq {
-
-namespace {
-constexpr quint16 kStateRegister = 0x0029;
-}
 
 StorageMonitor::StorageMonitor(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
 {
@@ -33,15 +31,13 @@ void StorageMonitor::readNow()
         return;
     QLabel *first = m_ctx.form.ui->lblStartCount;
     QLabel *second = m_ctx.form.ui->lblMinuterCount;
-    device::readRegisters(m_ctx, *station, kStateRegister, 2,
+    device::readRegisters(m_ctx.link, *station, device::kStorageStateRegister, 2,
                           [first, second](const QByteArray &reply) {
-                              if (!device::isReadReply(reply))
-                                  return;
                               // Each label on its own: a bad or missing value
                               // leaves only its own label as it was.
-                              if (const auto v = device::registerValue(reply, 0))
+                              if (const auto v = device::readReplyValue(reply, 0))
                                   first->setText(QString::number(*v));
-                              if (const auto v = device::registerValue(reply, 1))
+                              if (const auto v = device::readReplyValue(reply, 1))
                                   second->setText(QString::number(*v));
                           });
 }

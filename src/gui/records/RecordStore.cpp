@@ -1,5 +1,7 @@
 #include "gui/records/RecordStore.h"
 
+#include "core/device/DeviceReplies.h"
+#include "core/device/Registers.h"
 #include "core/link/CommandGate.h"
 #include "core/link/Frame.h"
 #include "core/link/RequestCycle.h"
@@ -11,15 +13,14 @@
 
 namespace tq {
 
+using namespace device;
+
 namespace {
-// Register k of the answer as high * 256 + low; nothing when no frame
+// The pointer is a byte address, so all 16 bits count; nothing when no frame
 // answered the request.
-std::optional<int> answerRegister(const Reception &r, int k)
+std::optional<quint16> pointerOf(const Reception &r)
 {
-    const QByteArray &reply = r.answer.frame;
-    if (!r.answered() || reply.size() < 5 + 2 * k)
-        return std::nullopt;
-    return quint8(reply[3 + 2 * k]) * 256 + quint8(reply[4 + 2 * k]);
+    return r.answered() ? registerWord(r.answer.frame, 0) : std::nullopt;
 }
 } // namespace
 
@@ -36,7 +37,7 @@ RecordStore::RecordStore(AppContext &ctx, QObject *parent) : QObject(parent), m_
 void RecordStore::showPointer(const Reception &reply)
 {
     Ui::frmMain *ui = m_ctx.form.ui;
-    if (const auto pointer = answerRegister(reply, 0)) {
+    if (const auto pointer = pointerOf(reply)) {
         ui->txtRecPoint->setText(QString::number(*pointer));
         if (const auto pages = records::pagesFromPointer(ui->txtRecPoint->text()))
             ui->txtRecPages->setText(QString::number(*pages));
@@ -61,23 +62,23 @@ void RecordStore::readInformationNow()
 
     cycle->prepare();
     const Reception count =
-        cycle->transactRead(frame::read(device, 0x03, kCountRegister, 1), kCountWaitMs);
+        cycle->transactRead(frame::read(device, 0x03, kRecordCountRegister, 1), kCountWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
     cycle->showReply(count.received);
     // The count is a signed 16-bit number: a high byte of 0x80 or more does
     // not give one, and the box stays empty.
-    if (const auto n = answerRegister(count, 0); n && *n < 0x8000)
+    if (const auto n = count.answered() ? registerValue(count.answer.frame, 0) : std::nullopt)
         ui->txtRecord->setText(QString::number(*n));
 
     // The same cycle goes on, so txtCommand shows both requests.
     cycle->discardInput();
     const Reception pointer =
-        cycle->transactRead(frame::read(device, 0x03, kPointerRegister, 2), kPointerWaitMs);
+        cycle->transactRead(frame::read(device, 0x03, kRecordPointerRegister, 2), kPointerWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
     cycle->showReply(pointer.received);
-    if (!answerRegister(pointer, 0)) {
+    if (!pointerOf(pointer)) {
         // A pointer and page count left over from an earlier read would send
         // the next page download to the wrong pages.
         ui->txtRecPoint->clear();
@@ -100,7 +101,7 @@ void RecordStore::readPointerNow()
     m_ctx.form.ui->txtRecPoint->clear();
     cycle->prepare();
     const Reception reply = cycle->transactRead(
-        frame::read(m_ctx.link.stationId().value_or(0), 0x03, kPointerRegister, 2),
+        frame::read(m_ctx.link.stationId().value_or(0), 0x03, kRecordPointerRegister, 2),
         kPointerAloneWaitMs);
     if (m_ctx.link.waiter().stopped())
         return;
@@ -133,14 +134,15 @@ void RecordStore::clearCount()
 void RecordStore::clearCountNow()
 {
     WriteResult result = WriteResult::Sent;
-    const QString echo = m_ctx.link.ModbusSetRegs(kCountRegister, QByteArray(2, '\0'), &result);
+    const QString echo =
+        m_ctx.link.ModbusSetRegs(kRecordCountRegister, QByteArray(2, '\0'), &result);
     if (writeRefused(result))
         return;
     m_ctx.form.setStateText(echo);
     if (m_ctx.link.waiter().stopped())
         return;
     // The logger takes the count from this coil after the register write.
-    writeRefused(m_ctx.link.ModbusSetCoil(0x00, 0x03, 1));
+    writeRefused(m_ctx.link.ModbusSetCoil(0x00, kTakeRecordCountCoil, 1));
 }
 
 void RecordStore::clearPointer()
@@ -151,7 +153,8 @@ void RecordStore::clearPointer()
 void RecordStore::clearPointerNow()
 {
     WriteResult result = WriteResult::Sent;
-    const QString echo = m_ctx.link.ModbusSetRegs(kPointerRegister, QByteArray(4, '\0'), &result);
+    const QString echo =
+        m_ctx.link.ModbusSetRegs(kRecordPointerRegister, QByteArray(4, '\0'), &result);
     if (!writeRefused(result))
         m_ctx.form.setStateText(echo);
 }
@@ -163,7 +166,7 @@ void RecordStore::manualRecord()
 
 void RecordStore::manualRecordNow()
 {
-    writeRefused(m_ctx.link.ModbusSetCoil(0x00, 0x00, 1));
+    writeRefused(m_ctx.link.ModbusSetCoil(0x00, kRecordNowCoil, 1));
 }
 
 } // namespace tq

@@ -23,8 +23,6 @@ public:
     void clearPointer();    // "清指针" (cmdWriteREC)
     void manualRecord();    // "手动记录" (Command1)
 
-    static constexpr quint16 kCountRegister = 0x0026;
-    static constexpr quint16 kPointerRegister = 0x0027;
     static constexpr int kCountWaitMs = 200;
     static constexpr int kPointerWaitMs = 400;      // after the count, in "读记录信息"
     static constexpr int kPointerAloneWaitMs = 300; // "读指针"

@@ -3,34 +3,19 @@
 #include "core/link/RequestCycle.h"
 #include "gui/window/AppContext.h"
 
-#include <QByteArray>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QLineEdit;
 
-// What the configuration commands share: the device address of a request,
-// the read cycle with its 200 ms wait, and telling the operator about a box
-// that stops a request.
+// What the configuration controllers share: the device address of a
+// request, a box read as a number, and telling the operator about a box that
+// stops a request.
 namespace tq::device {
-
-constexpr qint32 kReadWaitMs = 200;
-
-enum class Echo { BeforeDecode, AfterDecode };
 
 // txtStationID as the address of a read (0-255). When it is not one, the
 // operator is told and nothing is sent.
 std::optional<quint8> readDevice(AppContext &ctx);
-
-// One read of count registers at reg: the request cycle with a 200 ms wait,
-// then decode(reply) with the reply echo before or after it. decode runs
-// only for a frame that answers this request (station, function, byte count
-// and CRC); the echo shows every byte that came. Nothing at all when another
-// cycle waits; nothing after the port test when it is closed.
-void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
-                   const std::function<void(const QByteArray &)> &decode,
-                   Echo echo = Echo::BeforeDecode);
 
 // A box as a whole number in [lo, hi]. A fraction is refused rather than
 // rounded: the logger would be set to a value the operator did not type.

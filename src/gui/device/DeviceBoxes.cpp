@@ -1,8 +1,6 @@
-#include "gui/device/DeviceRequests.h"
+#include "gui/device/DeviceBoxes.h"
 
-#include "core/link/Frame.h"
 #include "core/link/NumberText.h"
-#include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 
 #include <QLineEdit>
@@ -40,24 +38,6 @@ bool writeDeviceUsable(AppContext &ctx)
         return true;
     tellBadBox(ctx, kStationCaption, range(1, 255, QString()));
     return false;
-}
-
-void readRegisters(AppContext &ctx, quint8 device, quint16 reg, quint16 count,
-                   const std::function<void(const QByteArray &)> &decode, Echo echo)
-{
-    auto cycle = ctx.link.begin();
-    if (!cycle || !cycle->portOpen())
-        return;
-    cycle->prepare();
-    // txtState shows every byte that came; only the answer to this request
-    // is decoded.
-    const Reception r = cycle->transactRead(frame::read(device, 0x03, reg, count), kReadWaitMs);
-    if (echo == Echo::BeforeDecode)
-        cycle->showReply(r.received);
-    if (r.answered())
-        decode(r.answer.frame);
-    if (echo == Echo::AfterDecode)
-        cycle->showReply(r.received);
 }
 
 std::optional<int> boxNumber(AppContext &ctx, const QLineEdit *box, int lo, int hi,
