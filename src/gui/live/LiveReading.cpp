@@ -1,10 +1,10 @@
 #include "gui/live/LiveReading.h"
 
 #include "core/link/CommandGate.h"
-#include "core/link/Frame.h"
 #include "core/link/Hex.h"
 #include "core/link/NumberText.h"
 #include "core/link/RequestCycle.h"
+#include "core/live/LiveRequest.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "ui_frmMain.h"
@@ -18,7 +18,6 @@
 namespace tq {
 
 namespace {
-constexpr qint32 kHalfWaitMs = 100;
 // The counter shows 1..65536 during a long cycle; a tick past that starts again.
 constexpr qint64 kCounterBound = 65535;
 const QColor kValueColour(255, 255, 0);
@@ -106,28 +105,9 @@ void LiveReading::addToCounter()
 
 void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5)
 {
-    auto cycle = m_ctx.link.begin();
-    if (!cycle)
-        return;
-    if (!cycle->portOpen()) {
-        m_ctx.form.showLamp(Lamp::Red);
-        return;
-    }
-    cycle->prepare();
-    const QByteArray request = frame::build(D1, d2, d5, d3, 0, d4);
-    cycle->send(request);
-    // The green lamp tells that the request went out on an open port, not
-    // that the logger answered.
-    cycle->wait(kHalfWaitMs);
-    m_ctx.form.showLamp(Lamp::Green);
-    cycle->wait(kHalfWaitMs);
-    addToCounter();
-    // Only a frame that answers this request shows values; txtState shows
-    // every byte that came.
-    const Reception reply = cycle->takeAnswer(request);
-    if (reply.answered())
-        DoData(reply.answer.frame, d4);
-    cycle->showReply(reply.received);
+    live::readModule(
+        m_ctx.link, D1, d2, d3, d4, d5, [this] { addToCounter(); },
+        [this, d4](const QByteArray &answer) { DoData(answer, d4); });
 }
 
 void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)
