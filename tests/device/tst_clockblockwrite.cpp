@@ -1,10 +1,8 @@
 // The clock block write on its own, without a window: its writes, its
 // progress, its stop, and the gate that knows it runs.
-#include "FakeLogger.h"
-#include "VirtualWaiter.h"
+#include "CoreRig.h"
 
 #include "core/device/ClockBlock.h"
-#include "core/link/RequestCycle.h"
 
 #include <QTest>
 
@@ -12,24 +10,6 @@ using namespace tq;
 using namespace tq::device;
 
 namespace {
-struct Display final : LinkDisplay {
-    QString station = QStringLiteral("2");
-    void setCommandText(const QString &) override {}
-    void setStateText(const QString &) override {}
-    QString stateText() const override { return {}; }
-    void showLamp(Lamp) override {}
-    QString stationIdText() const override { return station; }
-};
-
-struct Bench {
-    VirtualWaiter waiter;
-    FakeLogger logger{waiter};
-    Display display;
-    CommandGate gate{waiter};
-    RequestCycle link{logger, waiter, display, gate};
-    Bench() { logger.open(); }
-};
-
 // 2015-07-30 08:44:24, a Thursday.
 std::array<BlockWrite, 4> writesOf(const ClockBlock &block)
 {
@@ -64,7 +44,7 @@ void TstClockBlockWrite::writesThenCoil()
     QFETCH(bool, clock);
     QFETCH(int, coil);
     const ClockBlock &block = clock ? kClock : kRecordStart;
-    Bench b;
+    CoreRig b;
     QList<int> progress;
     bool marked = true;
     b.waiter.onWait = [&](qint64, qint32) {
@@ -89,7 +69,7 @@ void TstClockBlockWrite::writesThenCoil()
 
 void TstClockBlockWrite::stopEndsBeforeTheNextWrite()
 {
-    Bench b;
+    CoreRig b;
     ClockBlockWrite write(b.link);
     write.progress = [&](int done) {
         if (done == 2)
@@ -102,7 +82,7 @@ void TstClockBlockWrite::stopEndsBeforeTheNextWrite()
 
 void TstClockBlockWrite::refusalEndsAtOnce()
 {
-    Bench b;
+    CoreRig b;
     b.display.station = QStringLiteral("0"); // no write goes to every logger
     QList<int> progress;
     ClockBlockWrite write(b.link);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/link/CommandGate.h"
-#include "core/records/PageReader.h"
+#include "core/records/DownloadView.h"
+#include "core/records/PageDownload.h"
+#include "core/records/RecordDownload.h"
 #include "gui/window/AppContext.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -12,10 +13,11 @@ namespace tq {
 
 class RecordStore;
 
-// Downloads of the record memory: by pages into txtReceive, or one record
-// at a time (decoded into txtHaveDone and data.txt), by hand or on Timer3.
-// One download runs at a time; "停止" ends either kind.
-class RecordDownloads : public QObject
+// The buttons of the record downloads, Timer3 and the boxes they show in:
+// by pages into txtReceive, or one record at a time (decoded into
+// txtHaveDone and data.txt), by hand or on Timer3. One download runs at a
+// time; "停止" ends either kind.
+class RecordDownloads : public QObject, private records::DownloadView
 {
     Q_OBJECT
 public:
@@ -36,49 +38,33 @@ public:
     Download running() const;
     RecordStore &store() { return *m_store; }
 
-    static constexpr int kFixedRecords = 1638;
-    static constexpr int kFixedPointer = 65520;
-    static constexpr int kFixedPages = 327;
-    static constexpr int kPagePauseMs = 600;
+    // Timer3 ticks from the start; its first tick finds the record count 0
+    // and stops it.
     static constexpr int kStartupTimerMs = 300;
-    static constexpr int kRecordTimerMs = 500;
 
 private:
-    enum class Origin { Click, Timer };
-
-    // The test a single step ("单页", "单条", a Timer3 tick) starts with:
-    // N = Int(txtRecCount) against R = Int(txtRecord). Past when N is beyond
-    // R or R is 0, after hiding the panel and stopping Timer3; Bad, with the
-    // message, when a box holds no number.
-    struct StepBound {
-        enum Kind { Go, Past, Bad } kind;
-        qint64 number;
-        QString why;
-    };
-    StepBound checkBound();
-    // The port is open and the station address usable; else the operator
-    // is told which is not.
-    bool lineReady();
-    std::optional<qint64> recordCount() const;
-
-    void whenPortFree(bool allowDuringRecords, void (RecordDownloads::*command)());
-    void readAllPagesNow();
-    void readPagesByCountNow();
-    void readOnePageNow();
-    void readOneRecordNow();
-    void startRecordDownloadNow();
-    void runPages(bool fixedPages);
-    void recordStep(Origin origin);
-    // The text of a single page or record read into txtReceive.
-    void placeBlock(qint64 address, int bytes, const records::PageRead &read);
-    bool mayStart(bool allowDuringRecords);
-    void tell(const QString &text);
-    void endRecordDownload(const QString &cause);
+    // records::DownloadView, on the boxes of the form.
+    QString recordCountText() const override;
+    QString numberText() const override;
+    void setNumberText(const QString &text) override;
+    QString pageCountText() const override;
+    void showWholeMemory(qint64 records, qint64 pointer, qint64 pages) override;
+    void clearTexts() override;
+    void showProgress(bool shown) override;
+    void showCounter(const QString &text) override;
+    void showAddress(const QString &text) override;
+    void appendData(const QString &text) override;
+    bool fillGap(qint64 address, int bytes, const QString &text) override;
+    void trimAndAppendData(const QString &text) override;
+    QString appendDone(const QString &line) override;
+    void startSteps(int ms) override;
+    void stopSteps() override;
+    void tell(const QString &text) override;
 
     AppContext &m_ctx;
     RecordStore *m_store;
-    bool m_endAfterStep = false; // "停止" came during that wait
-    QList<qint64> m_missed;      // records (from 1) of the timed download not read
+    records::PageDownload m_pages;
+    records::RecordDownload m_records;
 };
 
 } // namespace tq

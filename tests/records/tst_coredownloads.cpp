@@ -1,0 +1,149 @@
+// The page and record downloads on the core alone: a view that records what
+// they show stands in for the window.
+#include "CoreRig.h"
+
+#include "core/link/Hex.h"
+#include "core/records/PageDownload.h"
+#include "core/records/RecordDownload.h"
+#include "core/records/RecordText.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace tq;
+using namespace tq::records;
+
+namespace {
+struct RecordingView final : DownloadView {
+    QString count = QStringLiteral("0");
+    QString number = QStringLiteral("1");
+    QString pages = QStringLiteral("0");
+    QString data;
+    QString done;
+    QStringList counters;
+    QStringList told;
+    bool progress = false;
+    int stepMs = 0;
+    std::function<void(const QString &)> onCounter;
+
+    QString recordCountText() const override { return count; }
+    QString numberText() const override { return number; }
+    void setNumberText(const QString &text) override { number = text; }
+    QString pageCountText() const override { return pages; }
+    void showWholeMemory(qint64 records, qint64, qint64 p) override
+    {
+        count = QString::number(records);
+        pages = QString::number(p);
+    }
+    void clearTexts() override { data.clear(), done.clear(); }
+    void showProgress(bool shown) override { progress = shown; }
+    void showCounter(const QString &text) override
+    {
+        counters << text;
+        if (onCounter)
+            onCounter(text);
+    }
+    void showAddress(const QString &) override {}
+    void appendData(const QString &text) override { data += text; }
+    bool fillGap(qint64 address, int bytes, const QString &text) override
+    {
+        const auto filled = records::fillGap(data, address, bytes, text);
+        if (filled)
+            data = *filled;
+        return bool(filled);
+    }
+    void trimAndAppendData(const QString &text) override { data = data.trimmed() + text; }
+    QString appendDone(const QString &line) override { return done += line; }
+    void startSteps(int ms) override { stepMs = ms; }
+    void stopSteps() override { stepMs = 0; }
+    void tell(const QString &text) override { told << text; }
+};
+
+QString pageText(const FakeLogger &logger, int page)
+{
+    return ShowHex(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
+}
+} // namespace
+
+class TstCoreDownloads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pagesShowTheirProgress();
+    void stopEndsBeforeTheNextPage();
+    void recordStepsUntilTheCount();
+};
+
+void TstCoreDownloads::pagesShowTheirProgress()
+{
+    CoreRig rig;
+    for (int i = 0; i < 600; ++i)
+        rig.logger.memory[i] = char(i % 251);
+    rig.logger.script = {FakeLogger::Fault::None, FakeLogger::Fault::Silent};
+    RecordingView view;
+    view.pages = QStringLiteral("3");
+    PageDownload download(rig.ctx, view);
+    download.readPages(false);
+
+    QCOMPARE(view.counters, (QStringList{"0", "1", "2"}));
+    QCOMPARE(view.data, pageText(rig.logger, 1) + gapText(200, 200) + pageText(rig.logger, 3));
+    QVERIFY(!view.progress);
+    QCOMPARE(view.told.size(), 1);
+    QVERIFY2(view.told[0].contains(QStringLiteral("第 2 页")), qPrintable(view.told[0]));
+    QVERIFY(rig.gate.idle());
+    QFile pageFile(rig.dir.filePath(QStringLiteral("page.txt")));
+    QVERIFY(pageFile.open(QIODevice::ReadOnly));
+    QCOMPARE(pageFile.readAll().count('\n'), 3);
+}
+
+void TstCoreDownloads::stopEndsBeforeTheNextPage()
+{
+    CoreRig rig;
+    RecordingView view;
+    PageDownload download(rig.ctx, view);
+    bool downloading = false;
+    view.onCounter = [&](const QString &page) {
+        downloading = rig.gate.download() == CommandGate::Download::Pages;
+        if (page == QStringLiteral("2"))
+            download.stop();
+    };
+    download.readPages(true);
+
+    QVERIFY(downloading);
+    QCOMPARE(view.count, QString::number(PageDownload::kFixedRecords));
+    QCOMPARE(view.counters.last(), QStringLiteral("2"));
+    QCOMPARE(rig.logger.frames().size(), 2);
+    QCOMPARE(view.told.size(), 1);
+    QVERIFY2(view.told[0].contains(QStringLiteral("第 3～327 页没有读取")),
+             qPrintable(view.told[0]));
+    QCOMPARE(rig.gate.download(), CommandGate::Download::None);
+}
+
+void TstCoreDownloads::recordStepsUntilTheCount()
+{
+    CoreRig rig;
+    const QByteArray record =
+        FakeLogger::makeRecord(QByteArray::fromHex("150730084424"), {0x09E2, 0x1784});
+    rig.logger.storeRecord(1, record);
+    rig.logger.storeRecord(2, record);
+    RecordingView view;
+    view.count = QStringLiteral("2");
+    RecordDownload download(rig.ctx, view);
+    download.start();
+    QVERIFY(download.running());
+    QCOMPARE(view.stepMs, RecordDownload::kStepMs);
+    for (int tick = 0; tick < 3; ++tick)
+        download.step(true);
+
+    QVERIFY(!download.running());
+    QCOMPARE(view.stepMs, 0);
+    QCOMPARE(view.number, QStringLiteral("3"));
+    QCOMPARE(view.done.count(u'\n'), 2);
+    QVERIFY(view.done.startsWith(QStringLiteral("15年07月30日08时44分24秒：25.30  60.20  ")));
+    QCOMPARE(view.data, ShowHex(rig.logger.memory.left(2 * kRecordBytes)).mid(1));
+    QVERIFY(view.told.isEmpty());
+    QCOMPARE(rig.logger.frames().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstCoreDownloads)
+#include "tst_coredownloads.moc"
