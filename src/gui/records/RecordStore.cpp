@@ -1,28 +1,19 @@
 #include "gui/records/RecordStore.h"
 
-#include "core/device/DeviceReplies.h"
 #include "core/device/Registers.h"
 #include "core/link/CommandGate.h"
-#include "core/link/Frame.h"
 #include "core/link/RequestCycle.h"
 #include "core/records/RecordMessages.h"
-#include "core/records/RecordText.h"
+#include "core/records/RecordStoreReads.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "ui_frmMain.h"
 
+#include <QLineEdit>
+
 namespace tq {
 
 using namespace device;
-
-namespace {
-// The pointer is a byte address, so all 16 bits count; nothing when no frame
-// answered the request.
-std::optional<quint16> pointerOf(const Reception &r)
-{
-    return r.answered() ? registerWord(r.answer.frame, 0) : std::nullopt;
-}
-} // namespace
 
 RecordStore::RecordStore(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
 {
@@ -34,79 +25,40 @@ RecordStore::RecordStore(AppContext &ctx, QObject *parent) : QObject(parent), m_
     connect(ui->Command1, &QAbstractButton::clicked, this, &RecordStore::manualRecord);
 }
 
-void RecordStore::showPointer(const Reception &reply)
-{
-    Ui::frmMain *ui = m_ctx.form.ui;
-    if (const auto pointer = pointerOf(reply)) {
-        ui->txtRecPoint->setText(QString::number(*pointer));
-        if (const auto pages = records::pagesFromPointer(ui->txtRecPoint->text()))
-            ui->txtRecPages->setText(QString::number(*pages));
-    }
-}
-
 void RecordStore::readInformation()
 {
-    m_ctx.gate.run([this] { readInformationNow(); });
-}
-
-void RecordStore::readInformationNow()
-{
-    Ui::frmMain *ui = m_ctx.form.ui;
-    auto cycle = m_ctx.link.begin();
-    if (!cycle)
-        return;
-    ui->txtRecord->clear();
-    if (!cycle->portOpen())
-        return;
-    const quint8 device = m_ctx.link.stationId().value_or(0);
-
-    cycle->prepare();
-    const Reception count =
-        cycle->transactRead(frame::read(device, 0x03, kRecordCountRegister, 1), kCountWaitMs);
-    if (m_ctx.link.waiter().stopped())
-        return;
-    cycle->showReply(count.received);
-    // The count is a signed 16-bit number: a high byte of 0x80 or more does
-    // not give one, and the box stays empty.
-    if (const auto n = count.answered() ? registerValue(count.answer.frame, 0) : std::nullopt)
-        ui->txtRecord->setText(QString::number(*n));
-
-    // The same cycle goes on, so txtCommand shows both requests.
-    cycle->discardInput();
-    const Reception pointer =
-        cycle->transactRead(frame::read(device, 0x03, kRecordPointerRegister, 2), kPointerWaitMs);
-    if (m_ctx.link.waiter().stopped())
-        return;
-    cycle->showReply(pointer.received);
-    if (!pointerOf(pointer)) {
-        // A pointer and page count left over from an earlier read would send
-        // the next page download to the wrong pages.
-        ui->txtRecPoint->clear();
-        ui->txtRecPages->clear();
-        return;
-    }
-    showPointer(pointer);
+    m_ctx.gate.run([this] { records::readCountAndPointer(m_ctx.link, *this); });
 }
 
 void RecordStore::readPointer()
 {
-    m_ctx.gate.run([this] { readPointerNow(); });
+    m_ctx.gate.run([this] { records::readPointer(m_ctx.link, *this); });
 }
 
-void RecordStore::readPointerNow()
+namespace {
+// An emptied box keeps its old text in its undo history, as clear() does.
+void show(QLineEdit *box, const QString &text)
 {
-    auto cycle = m_ctx.link.begin();
-    if (!cycle || !cycle->portOpen())
-        return;
-    m_ctx.form.ui->txtRecPoint->clear();
-    cycle->prepare();
-    const Reception reply = cycle->transactRead(
-        frame::read(m_ctx.link.stationId().value_or(0), 0x03, kRecordPointerRegister, 2),
-        kPointerAloneWaitMs);
-    if (m_ctx.link.waiter().stopped())
-        return;
-    cycle->showReply(reply.received);
-    showPointer(reply);
+    if (text.isEmpty())
+        box->clear();
+    else
+        box->setText(text);
+}
+} // namespace
+
+void RecordStore::setCountText(const QString &text)
+{
+    show(m_ctx.form.ui->txtRecord, text);
+}
+
+void RecordStore::setPointerText(const QString &text)
+{
+    show(m_ctx.form.ui->txtRecPoint, text);
+}
+
+void RecordStore::setPagesText(const QString &text)
+{
+    show(m_ctx.form.ui->txtRecPages, text);
 }
 
 bool RecordStore::writeRefused(WriteResult result)
