@@ -1,97 +1,16 @@
 #include "gui/export/DataExport.h"
 
 #include "core/export/OfficeProbe.h"
-#include "core/export/RecordProcessor.h"
-#include "core/export/Spreadsheet.h"
-#include "core/link/CommandGate.h"
-#include "core/link/NumberText.h"
-#include "core/link/RequestCycle.h"
-#include "core/settings/ProgramFolder.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "ui_frmMain.h"
 
-#include "core/settings/FileWriting.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <QTextCursor>
-#include <cmath>
 
 namespace tq {
 
-namespace {
-
-const QString kEmptySource = QStringLiteral("数据源为空，请先读取记录仪数据!");
-const QString kWorkbookInUse = QStringLiteral("EXCEL已打开");
-const QString kExported = QStringLiteral("EXCEL数据表已成功生成，文件所在位置为");
-const QString kNotExported = QStringLiteral("EXCEL数据表未能生成：");
-
-// The workbook's fixed cells.
-const QString kTitle = QStringLiteral("温湿度数据在线记录系统表");
-const QString kDateHeading = QStringLiteral("日期");
-const QString kDataHeading = QStringLiteral("数据(单位：℃)");
-
-// Row of piece j: rows 1 and 2 hold the title and the headings.
-constexpr int kFirstDataRow = 2;
-
-QString sheetFullText(int row, int column)
-{
-    return kNotExported + QStringLiteral("第%1行第%2列超出了工作表的范围（最多%3行、%4列）。")
-                              .arg(row)
-                              .arg(column)
-                              .arg(XlsWriter::kMaxRows)
-                              .arg(XlsWriter::kMaxColumns);
-}
-
-// Why the folder is missing after CreateNewDirectory: the nearest folder
-// above it that exists tells why nothing could be made in it (no write
-// permission, a read-only disk). Empty when no cause shows.
-QString whyFolderMissing(const QString &folder)
-{
-    QFileInfo info(folder);
-    for (;;) {
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            return {};
-        info = QFileInfo(parent);
-        if (!info.exists())
-            continue;
-        return files::whyNotWritable(parent);
-    }
-}
-
-// The workbook could not be opened. When the data folder was not made, the
-// file's own reason ("No such file or directory") hides the first cause.
-QString workbookNotOpened(const QString &folder, const QString &path, const QString &why)
-{
-    const QString file = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
-        const QString cause = whyFolderMissing(folder);
-        if (!cause.isEmpty())
-            return QStringLiteral("文件夹“%1”无法创建（%2），文件“%3”无法写入。")
-                .arg(QDir::toNativeSeparators(folder), cause, file);
-    }
-    return QStringLiteral("文件“%1”无法写入（%2）。").arg(file, why);
-}
-
-} // namespace
-
-void CreateNewDirectory(const QString &DirName)
-{
-    QDir().mkpath(DirName);
-}
-
-QString workbookName(const QDateTime &at)
-{
-    return QStringLiteral("%1-%2-%3-%4.xls")
-        .arg(at.date().month())
-        .arg(at.date().day())
-        .arg(at.time().hour())
-        .arg(at.time().minute());
-}
-
-DataExport::DataExport(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
+DataExport::DataExport(AppContext &ctx, QObject *parent)
+    : QObject(parent), m_ctx(ctx), m_export(ctx, *this)
 {
     Ui::frmMain *ui = ctx.form.ui;
     connect(ui->Command3, &QAbstractButton::clicked, this, &DataExport::processData);
@@ -102,9 +21,14 @@ DataExport::DataExport(AppContext &ctx, QObject *parent) : QObject(parent), m_ct
 
 DataExport::~DataExport() = default;
 
-bool DataExport::running() const
+void DataExport::processData()
 {
-    return m_ctx.gate.running(CommandGate::Activity::Processing);
+    m_export.process();
+}
+
+void DataExport::exportToExcel()
+{
+    m_export.exportWorkbook();
 }
 
 void DataExport::clearShow()
@@ -118,208 +42,61 @@ void DataExport::probeOffice()
     GetInstalledOfficeVersion(); // the answer has no use here
 }
 
-void DataExport::letEventsIn()
+QString DataExport::sourceText() const
 {
-    m_ctx.link.DelayMs(0);
+    return m_ctx.form.ui->txtReceive->toPlainText();
 }
 
-void DataExport::appendDone(const QString &text)
+QString DataExport::limitText() const
+{
+    return m_ctx.form.ui->txtRecord->text();
+}
+
+void DataExport::clearLines()
+{
+    m_ctx.form.ui->txtHaveDone->clear();
+}
+
+void DataExport::appendLine(const QString &line)
 {
     QTextCursor cursor(m_ctx.form.ui->txtHaveDone->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    cursor.insertText(line);
 }
 
-// Empties the display, shows the progress panel and cuts the data text into
-// pieces. False, after the message, when there is no data text at all.
-bool DataExport::beginRun()
+void DataExport::showProgress(bool shown)
 {
-    Ui::frmMain *ui = m_ctx.form.ui;
-    ui->txtHaveDone->clear();
-    ui->PicCounter->show();
-    ui->Label5_0->setText(QStringLiteral("正在处理"));
-    m_tables = std::make_unique<RecordProcessor>(ui->txtReceive->toPlainText(),
-                                                 m_ctx.state.valuesPerRecord);
-    m_refused = {};
-    m_refused.gaps = m_tables->gapMarks();
-    ui->Label4_3->setText(QStringLiteral("共%1条").arg(m_tables->lastPiece()));
-    ui->lblCountIC->setText(QStringLiteral("1"));
-    if (m_tables->lastPiece() == -1) {
-        m_ctx.messages.show(kEmptySource, title::kSystemPrompt, MessageIcon::None);
-        ui->PicCounter->hide();
-        return false;
-    }
-    return true;
+    m_ctx.form.ui->PicCounter->setVisible(shown);
 }
 
-// The piece loop shared by processing and export: one line per piece taken
-// in txtHaveDone and, with a sheet, one row.
-DataExport::RunEnd DataExport::runPieces(XlsWriter *sheet)
+void DataExport::showStage(const QString &text)
 {
-    Ui::frmMain *ui = m_ctx.form.ui;
-    RecordProcessor &tables = *m_tables;
-    for (int j = 1; j <= tables.lastPiece(); ++j) {
-        ui->lblCountIC->setText(QString::number(j));
-        // Read at every piece, as the operator may change it meanwhile.
-        const auto limit = number::parse(ui->txtRecord->text());
-        if (!limit)
-            return RunEnd::BadLimit;
-        const double L = std::trunc(*limit);
-        if (L > 0 && j > L)
-            break;
-
-        RecordProcessor::Refusal refusal;
-        const auto row = tables.take(j, &refusal);
-        if (refusal == RecordProcessor::Refusal::Cut)
-            ++m_refused.cut;
-        else if (refusal == RecordProcessor::Refusal::BadTime)
-            ++m_refused.badTime;
-        if (!row)
-            continue;
-        if (sheet) {
-            const int r = j + kFirstDataRow;
-            if (!sheet->setCell(r, 1, row->timeText + u' '))
-                return RunEnd::SheetFull;
-            for (int i = 0; i < row->values.size(); ++i)
-                sheet->setCell(r, i + 2, RecordProcessor::valueText(row->values.at(i)));
-        }
-        appendDone(RecordProcessor::line(*row, j));
-        letEventsIn();
-        if (m_ctx.link.waiter().stopped())
-            return RunEnd::Closing;
-    }
-    return RunEnd::Done;
+    m_ctx.form.ui->Label5_0->setText(text);
 }
 
-QString DataExport::refusedText() const
+void DataExport::showTotal(const QString &text)
 {
-    QStringList parts;
-    if (m_refused.gaps > 0) {
-        QString gaps = QStringLiteral("数据源中有 %1 处没有读到的数据（[GAP:地址+字节数]），"
-                                      "那里的记录无法处理")
-                           .arg(m_refused.gaps);
-        if (m_refused.cut > 0)
-            gaps += QStringLiteral("，被它截断的 %1 条记录也已略去，不会导出").arg(m_refused.cut);
-        parts.append(gaps + QStringLiteral("。可用“单页”补读那些页后再处理。"));
-    }
-    if (m_refused.badTime > 0)
-        parts.append(QStringLiteral("有 %1 条记录的日期时间无效（月 1～12、日 1～31、时 0～23、"
-                                    "分和秒 0～59），没有处理，也不会导出。")
-                         .arg(m_refused.badTime));
-    return parts.join(u'\n');
+    m_ctx.form.ui->Label4_3->setText(text);
 }
 
-void DataExport::processData()
+void DataExport::showCounter(const QString &text)
 {
-    if (running() || m_ctx.link.waiter().stopped())
-        return;
-    RunEnd end = RunEnd::Closing;
-    {
-        const CommandGate::Mark processing(m_ctx.gate, CommandGate::Activity::Processing);
-        if (beginRun()) {
-            end = runPieces(nullptr);
-            m_ctx.form.ui->PicCounter->hide();
-        }
-    }
-    if (end != RunEnd::Closing && m_refused.any())
-        m_ctx.messages.show(refusedText(), title::kSystemPrompt, MessageIcon::Warning);
+    m_ctx.form.ui->lblCountIC->setText(text);
 }
 
-void DataExport::exportFailed(const QString &why)
+void DataExport::tell(const QString &text, Tone tone)
 {
-    m_ctx.messages.show(kNotExported + why, title::kSystemError, MessageIcon::Critical);
-}
-
-void DataExport::exportToExcel()
-{
-    if (running() || m_ctx.link.waiter().stopped())
-        return;
-    // Half a download is no table: the pages still to come would be missing
-    // from a workbook that says it was made.
-    if (m_ctx.gate.download() != CommandGate::Download::None) {
-        m_ctx.messages.show(
-            kNotExported + QStringLiteral("正在读取记录，请等读取结束（或按“停止”）后再导出。"),
-            title::kSystemPrompt, MessageIcon::Warning);
-        return;
-    }
-    const CommandGate::Mark processing(m_ctx.gate, CommandGate::Activity::Processing);
-
-    Ui::frmMain *ui = m_ctx.form.ui;
-    if (!beginRun())
-        return;
-
-    const QString dataFolder = m_ctx.folder.file(QStringLiteral("data"));
-    if (!QFileInfo::exists(dataFolder))
-        CreateNewDirectory(dataFolder);
-    if (!QFileInfo(dataFolder).isDir())
-        CreateNewDirectory(dataFolder + u'/');
-
-    ui->lblCountIC->setText(QStringLiteral("1"));
-    ui->PicCounter->show();
-    // Another program has the workbook open; it owns this marker.
-    if (QFileInfo::exists(m_ctx.folder.file(QStringLiteral("excel.bz")))) {
-        m_ctx.messages.show(kWorkbookInUse, title::kSystemPrompt, MessageIcon::None);
-        letEventsIn();
-        ui->PicCounter->hide();
-        return;
-    }
-
-    const QString path = QDir(dataFolder).filePath(workbookName(m_ctx.now()));
-    // Where the spreadsheet application would open a seed file of one empty
-    // line, the workbook starts empty in memory; it reaches the disk whole
-    // under a name no other file has (never the seed's name over an older
-    // export), so no seed file is written.
-    SpreadsheetApplication excel;
-    excel.setVisible(true);
-    QString why;
-    std::unique_ptr<SpreadsheetWorkbook> book = excel.open(path, &why);
-    if (!book) {
-        ui->PicCounter->hide();
-        exportFailed(workbookNotOpened(dataFolder, path, why));
-        return;
-    }
-    XlsWriter &sheet = book->worksheet(1);
-
-    sheet.setCell(1, 1, kTitle);
-    sheet.setCell(2, 1, kDateHeading);
-    sheet.setCell(2, 2, kDataHeading); // the first heading takes its place when V >= 1
-    for (int i = 0; i < m_tables->valuesPerRecord(); ++i) {
-        if (!sheet.setCell(2, i + 2, RecordProcessor::heading(i))) {
-            ui->PicCounter->hide();
-            exportFailed(sheetFullText(2, i + 2));
-            return;
-        }
-    }
-
-    const RunEnd end = runPieces(&sheet);
-    ui->PicCounter->hide();
-    switch (end) {
-    case RunEnd::Done:
+    switch (tone) {
+    case Tone::Note:
+        m_ctx.messages.show(text, title::kSystemPrompt, MessageIcon::None);
         break;
-    case RunEnd::Closing:
-        return; // the window is closing: nothing is saved, nothing shown
-    case RunEnd::BadLimit:
-        exportFailed(badBoxText(QStringLiteral("条数"), QStringLiteral("记录条数")));
-        return;
-    case RunEnd::SheetFull:
-        exportFailed(sheetFullText(ui->lblCountIC->text().toInt() + kFirstDataRow, 1));
-        return;
+    case Tone::Warning:
+        m_ctx.messages.show(text, title::kSystemPrompt, MessageIcon::Warning);
+        break;
+    case Tone::Failure:
+        m_ctx.messages.show(text, title::kSystemError, MessageIcon::Critical);
+        break;
     }
-
-    book->runAutoMacros(SpreadsheetWorkbook::xlAutoClose);
-    const bool saved = book->close(true);
-    excel.quit();
-    if (saved) {
-        QString told = kExported + QDir::toNativeSeparators(book->savedPath());
-        if (m_refused.any())
-            told += u'\n' + refusedText();
-        m_ctx.messages.show(told, title::kSystemPrompt, MessageIcon::None);
-    } else {
-        exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")
-                         .arg(QDir::toNativeSeparators(path), book->error()));
-    }
-    letEventsIn();
-    ui->PicCounter->hide();
 }
 
 } // namespace tq

@@ -1,0 +1,296 @@
+#include "core/export/RecordExport.h"
+
+#include "core/export/RecordProcessor.h"
+#include "core/export/Spreadsheet.h"
+#include "core/link/CommandGate.h"
+#include "core/link/NumberText.h"
+#include "core/link/RequestCycle.h"
+#include "core/settings/FileWriting.h"
+#include "core/settings/ProgramFolder.h"
+#include "core/settings/ProgramState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace tq {
+
+namespace {
+
+const QString kEmptySource = QStringLiteral("数据源为空，请先读取记录仪数据!");
+const QString kWorkbookInUse = QStringLiteral("EXCEL已打开");
+const QString kExported = QStringLiteral("EXCEL数据表已成功生成，文件所在位置为");
+const QString kNotExported = QStringLiteral("EXCEL数据表未能生成：");
+
+// The workbook's fixed cells.
+const QString kTitle = QStringLiteral("温湿度数据在线记录系统表");
+const QString kDateHeading = QStringLiteral("日期");
+const QString kDataHeading = QStringLiteral("数据(单位：℃)");
+
+// Row of piece j: rows 1 and 2 hold the title and the headings.
+constexpr int kFirstDataRow = 2;
+
+QString sheetFullText(int row, int column)
+{
+    return kNotExported + QStringLiteral("第%1行第%2列超出了工作表的范围（最多%3行、%4列）。")
+                              .arg(row)
+                              .arg(column)
+                              .arg(XlsWriter::kMaxRows)
+                              .arg(XlsWriter::kMaxColumns);
+}
+
+// Why the folder is missing after CreateNewDirectory: the nearest folder
+// above it that exists tells why nothing could be made in it (no write
+// permission, a read-only disk). Empty when no cause shows.
+QString whyFolderMissing(const QString &folder)
+{
+    QFileInfo info(folder);
+    for (;;) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return {};
+        info = QFileInfo(parent);
+        if (!info.exists())
+            continue;
+        return files::whyNotWritable(parent);
+    }
+}
+
+// The workbook could not be opened. When the data folder was not made, the
+// file's own reason ("No such file or directory") hides the first cause.
+QString workbookNotOpened(const QString &folder, const QString &path, const QString &why)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
+        const QString cause = whyFolderMissing(folder);
+        if (!cause.isEmpty())
+            return QStringLiteral("文件夹“%1”无法创建（%2），文件“%3”无法写入。")
+                .arg(QDir::toNativeSeparators(folder), cause, file);
+    }
+    return QStringLiteral("文件“%1”无法写入（%2）。").arg(file, why);
+}
+
+} // namespace
+
+void CreateNewDirectory(const QString &DirName)
+{
+    QDir().mkpath(DirName);
+}
+
+QString workbookName(const QDateTime &at)
+{
+    return QStringLiteral("%1-%2-%3-%4.xls")
+        .arg(at.date().month())
+        .arg(at.date().day())
+        .arg(at.time().hour())
+        .arg(at.time().minute());
+}
+
+RecordExport::RecordExport(CoreContext &ctx, ExportView &view) : m_ctx(ctx), m_view(view) {}
+
+RecordExport::~RecordExport() = default;
+
+bool RecordExport::running() const
+{
+    return m_ctx.gate.running(CommandGate::Activity::Processing);
+}
+
+bool RecordExport::mayRun() const
+{
+    return !running() && !m_ctx.link.waiter().stopped();
+}
+
+void RecordExport::letEventsIn()
+{
+    m_ctx.link.DelayMs(0);
+}
+
+// Empties the decoded lines, shows the progress panel and cuts the data text
+// into pieces. False, after the message, when there is no data text at all.
+bool RecordExport::beginRun()
+{
+    m_stopped = false;
+    m_view.clearLines();
+    m_view.showProgress(true);
+    m_view.showStage(QStringLiteral("正在处理"));
+    m_tables = std::make_unique<RecordProcessor>(m_view.sourceText(), m_ctx.state.valuesPerRecord);
+    m_refused = {};
+    m_refused.gaps = m_tables->gapMarks();
+    m_view.showTotal(QStringLiteral("共%1条").arg(m_tables->lastPiece()));
+    m_view.showCounter(QStringLiteral("1"));
+    if (m_tables->lastPiece() == -1) {
+        m_view.tell(kEmptySource, ExportView::Tone::Note);
+        m_view.showProgress(false);
+        return false;
+    }
+    return true;
+}
+
+// The piece loop shared by processing and export: one line per piece taken
+// and, with a sheet, one row.
+RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
+{
+    RecordProcessor &tables = *m_tables;
+    for (int j = 1; j <= tables.lastPiece(); ++j) {
+        m_piece = j;
+        m_view.showCounter(QString::number(j));
+        const auto limit = number::parse(m_view.limitText());
+        if (!limit)
+            return RunEnd::BadLimit;
+        const double L = std::trunc(*limit);
+        if (L > 0 && j > L)
+            break;
+
+        RecordProcessor::Refusal refusal;
+        const auto row = tables.take(j, &refusal);
+        if (refusal == RecordProcessor::Refusal::Cut)
+            ++m_refused.cut;
+        else if (refusal == RecordProcessor::Refusal::BadTime)
+            ++m_refused.badTime;
+        if (!row)
+            continue;
+        if (sheet) {
+            const int r = j + kFirstDataRow;
+            if (!sheet->setCell(r, 1, row->timeText + u' '))
+                return RunEnd::SheetFull;
+            for (int i = 0; i < row->values.size(); ++i)
+                sheet->setCell(r, i + 2, RecordProcessor::valueText(row->values.at(i)));
+        }
+        m_view.appendLine(RecordProcessor::line(*row, j));
+        letEventsIn();
+        if (m_stopped || m_ctx.link.waiter().stopped())
+            return RunEnd::Stopped;
+    }
+    return RunEnd::Done;
+}
+
+QString RecordExport::refusedText() const
+{
+    QStringList parts;
+    if (m_refused.gaps > 0) {
+        QString gaps = QStringLiteral("数据源中有 %1 处没有读到的数据（[GAP:地址+字节数]），"
+                                      "那里的记录无法处理")
+                           .arg(m_refused.gaps);
+        if (m_refused.cut > 0)
+            gaps += QStringLiteral("，被它截断的 %1 条记录也已略去，不会导出").arg(m_refused.cut);
+        parts.append(gaps + QStringLiteral("。可用“单页”补读那些页后再处理。"));
+    }
+    if (m_refused.badTime > 0)
+        parts.append(QStringLiteral("有 %1 条记录的日期时间无效（月 1～12、日 1～31、时 0～23、"
+                                    "分和秒 0～59），没有处理，也不会导出。")
+                         .arg(m_refused.badTime));
+    return parts.join(u'\n');
+}
+
+void RecordExport::process()
+{
+    if (!mayRun())
+        return;
+    RunEnd end = RunEnd::Stopped;
+    {
+        const CommandGate::Mark processing(m_ctx.gate, CommandGate::Activity::Processing);
+        if (beginRun()) {
+            end = runPieces(nullptr);
+            m_view.showProgress(false);
+        }
+    }
+    if (end != RunEnd::Stopped && m_refused.any())
+        m_view.tell(refusedText(), ExportView::Tone::Warning);
+}
+
+void RecordExport::exportFailed(const QString &why)
+{
+    m_view.tell(kNotExported + why, ExportView::Tone::Failure);
+}
+
+void RecordExport::exportWorkbook()
+{
+    if (!mayRun())
+        return;
+    // Half a download is no table: the pages still to come would be missing
+    // from a workbook that says it was made.
+    if (m_ctx.gate.download() != CommandGate::Download::None) {
+        m_view.tell(kNotExported +
+                        QStringLiteral("正在读取记录，请等读取结束（或按“停止”）后再导出。"),
+                    ExportView::Tone::Warning);
+        return;
+    }
+    const CommandGate::Mark processing(m_ctx.gate, CommandGate::Activity::Processing);
+    if (!beginRun())
+        return;
+
+    const QString dataFolder = m_ctx.folder.file(QStringLiteral("data"));
+    if (!QFileInfo::exists(dataFolder))
+        CreateNewDirectory(dataFolder);
+    if (!QFileInfo(dataFolder).isDir())
+        CreateNewDirectory(dataFolder + u'/');
+
+    m_view.showCounter(QStringLiteral("1"));
+    m_view.showProgress(true);
+    // Another program has the workbook open; it owns this marker.
+    if (QFileInfo::exists(m_ctx.folder.file(QStringLiteral("excel.bz")))) {
+        m_view.tell(kWorkbookInUse, ExportView::Tone::Note);
+        letEventsIn();
+        m_view.showProgress(false);
+        return;
+    }
+
+    const QString path = QDir(dataFolder).filePath(workbookName(m_ctx.now()));
+    // Where the spreadsheet application would open a seed file of one empty
+    // line, the workbook starts empty in memory; it reaches the disk whole
+    // under a name no other file has (never the seed's name over an older
+    // export), so no seed file is written.
+    SpreadsheetApplication excel;
+    excel.setVisible(true);
+    QString why;
+    std::unique_ptr<SpreadsheetWorkbook> book = excel.open(path, &why);
+    if (!book) {
+        m_view.showProgress(false);
+        exportFailed(workbookNotOpened(dataFolder, path, why));
+        return;
+    }
+    XlsWriter &sheet = book->worksheet(1);
+
+    sheet.setCell(1, 1, kTitle);
+    sheet.setCell(2, 1, kDateHeading);
+    sheet.setCell(2, 2, kDataHeading); // the first heading takes its place when V >= 1
+    for (int i = 0; i < m_tables->valuesPerRecord(); ++i) {
+        if (!sheet.setCell(2, i + 2, RecordProcessor::heading(i))) {
+            m_view.showProgress(false);
+            exportFailed(sheetFullText(2, i + 2));
+            return;
+        }
+    }
+
+    const RunEnd end = runPieces(&sheet);
+    m_view.showProgress(false);
+    switch (end) {
+    case RunEnd::Done:
+        break;
+    case RunEnd::Stopped:
+        return; // nothing is saved, nothing shown
+    case RunEnd::BadLimit:
+        exportFailed(badBoxText(QStringLiteral("条数"), QStringLiteral("记录条数")));
+        return;
+    case RunEnd::SheetFull:
+        exportFailed(sheetFullText(m_piece + kFirstDataRow, 1));
+        return;
+    }
+
+    book->runAutoMacros(SpreadsheetWorkbook::xlAutoClose);
+    const bool saved = book->close(true);
+    excel.quit();
+    if (saved) {
+        QString told = kExported + QDir::toNativeSeparators(book->savedPath());
+        if (m_refused.any())
+            told += u'\n' + refusedText();
+        m_view.tell(told, ExportView::Tone::Note);
+    } else {
+        exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")
+                         .arg(QDir::toNativeSeparators(path), book->error()));
+    }
+    letEventsIn();
+    m_view.showProgress(false);
+}
+
+} // namespace tq

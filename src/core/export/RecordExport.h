@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/CoreContext.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace tq {
+
+class RecordProcessor;
+class XlsWriter;
+
+// Makes every missing folder along DirName. A folder that cannot be made is
+// not reported here: whoever needs the folder finds it missing.
+void CreateNewDirectory(const QString &DirName);
+
+// The output name of an export at a moment: month-day-hour-minute, each
+// without leading zeros, and ".xls" ("7-30-8-5.xls").
+QString workbookName(const QDateTime &at);
+
+// What processing and the export read and show: in the program the data
+// text, the decoded lines, the progress panel and the message boxes.
+class ExportView
+{
+public:
+    virtual ~ExportView() = default;
+
+    // The downloaded data text (txtReceive).
+    virtual QString sourceText() const = 0;
+    // The record limit (txtRecord), read at every piece: the operator may
+    // change it meanwhile.
+    virtual QString limitText() const = 0;
+    // The decoded lines (txtHaveDone).
+    virtual void clearLines() = 0;
+    virtual void appendLine(const QString &line) = 0;
+    // The progress panel: shown or not, what runs, the piece count and the
+    // piece under way.
+    virtual void showProgress(bool shown) = 0;
+    virtual void showStage(const QString &text) = 0;
+    virtual void showTotal(const QString &text) = 0;
+    virtual void showCounter(const QString &text) = 0;
+
+    enum class Tone {
+        Note,    // the system prompt, no icon
+        Warning, // the system prompt, a warning
+        Failure, // the system error, critical
+    };
+    virtual void tell(const QString &text, Tone tone) = 0;
+};
+
+// "处理数据" and "处理并导出EXCEL": the data text becomes one readable line
+// per record and, for the export, one row per record in a workbook in the
+// folder "data". Both show their progress piece by piece, let the program's
+// events in after each line, and end early on stop() or when the program
+// closes. One runs at a time.
+class RecordExport
+{
+public:
+    RecordExport(CoreContext &ctx, ExportView &view);
+    ~RecordExport();
+
+    void process();
+    void exportWorkbook();
+    void stop() { m_stopped = true; }
+    bool running() const;
+
+    // The work tables of the last run (nothing before the first).
+    const RecordProcessor *workTables() const { return m_tables.get(); }
+
+private:
+    enum class RunEnd { Done, BadLimit, SheetFull, Stopped };
+    // Pieces of the last run that gave no row although they hold a record.
+    struct Refused {
+        int gaps = 0;    // blocks the download could not read
+        int cut = 0;     // records cut by one
+        int badTime = 0; // date and time bytes that are no date and time
+        bool any() const { return gaps > 0 || cut > 0 || badTime > 0; }
+    };
+    bool mayRun() const;
+    bool beginRun();
+    RunEnd runPieces(XlsWriter *sheet);
+    QString refusedText() const;
+    void letEventsIn();
+    void exportFailed(const QString &why);
+
+    CoreContext &m_ctx;
+    ExportView &m_view;
+    std::unique_ptr<RecordProcessor> m_tables;
+    Refused m_refused;
+    int m_piece = 0; // the piece under way
+    bool m_stopped = false;
+};
+
+} // namespace tq
