@@ -1,12 +1,10 @@
 #include "gui/login/LoginWindow.h"
 
-#include "core/login/AccountFile.h"
-#include "core/settings/TextFile.h"
+#include "core/login/Login.h"
 #include "gui/form/Messages.h"
 
 #include "ui_frmLogin.h"
 
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProxyStyle>
 #include <QScreen>
@@ -82,72 +80,14 @@ LoginWindow::~LoginWindow()
 
 void LoginWindow::load()
 {
-    using namespace accounts;
-    QStringList problems;
-    const QString loginPath = m_folder.file(kLoginFile);
-    const QString rememberPath = m_folder.file(kStartLoginFile);
-
-    bool loginFileThere = QFileInfo::exists(loginPath);
-    if (!loginFileThere) {
-        QString problem;
-        const auto initial = initialAccountFromEnvironment(&problem);
-        if (!initial) {
-            // Nothing is created until the installation names its first account.
-            problems << QStringLiteral(
-                            "账户文件 %1 不存在，且没有设置初始账户（%2）。\n"
-                            "请在启动本程序的环境中设置 %3（初始用户名）和 %4（初始密码），"
-                            "然后重新启动程序：程序会用这个账户创建 %1。\n"
-                            "The account file %1 does not exist and no initial account is set "
-                            "(%2). Set the environment variables %3 (initial user name) and %4 "
-                            "(initial password) for the program and start it again; it then "
-                            "creates %1 with that account.")
-                            .arg(QDir::toNativeSeparators(loginPath), problem,
-                                 QLatin1String(kInitialUserVariable),
-                                 QLatin1String(kInitialPasswordVariable));
-        } else {
-            QString error;
-            const auto digest = credential::makeDigest(initial->password, m_hashCost, &error);
-            const auto line = digest ? accountLine(initial->name, *digest) : std::nullopt;
-            if (line && replaceFile(loginPath, *line, &error, kOwnerOnly))
-                loginFileThere = true;
-            else
-                problems << QStringLiteral("无法创建账户文件 %1\nCannot create the account file "
-                                           "%1\n(%2)")
-                                .arg(QDir::toNativeSeparators(loginPath), error);
-        }
-        if (loginFileThere && !QFileInfo::exists(rememberPath)) {
-            QString error;
-            if (!replaceFile(rememberPath, *rememberLine(QString()), &error, kOwnerOnly))
-                problems << QStringLiteral("无法创建文件 %1\nCannot create the file %1\n(%2)")
-                                .arg(QDir::toNativeSeparators(rememberPath), error);
-        }
-    } else if (!QFileInfo::exists(rememberPath)) {
-        QString error;
-        if (!replaceFile(rememberPath, *rememberLine(QString()), &error, kOwnerOnly))
-            problems << QStringLiteral("无法创建文件 %1\nCannot create the file %1\n(%2)")
-                            .arg(QDir::toNativeSeparators(rememberPath), error);
-    }
-
-    if (QFileInfo::exists(rememberPath)) {
-        QByteArray bytes;
-        QString error;
-        if (readFile(rememberPath, &bytes, &error))
-            ui->txtUserName->setText(rememberedName(bytes));
-        else
-            problems << QStringLiteral("无法读取文件 %1\nCannot read the file %1\n(%2)")
-                            .arg(QDir::toNativeSeparators(rememberPath), error);
-    }
+    accounts::LoginStart start = accounts::prepareLogin(m_folder, m_hashCost);
+    if (start.rememberedName)
+        ui->txtUserName->setText(*start.rememberedName);
     ui->txtPassword->clear();
-
-    if (loginFileThere) {
-        QString cause;
-        if (!readTable(loginPath, &m_accounts, &cause))
-            problems << QStringLiteral("无法读取账户文件 %1\nCannot read the account file %1\n(%2)")
-                            .arg(QDir::toNativeSeparators(loginPath), cause);
-    }
-
-    if (!problems.isEmpty()) {
-        const QString text = problems.join(QLatin1String("\n\n"));
+    if (start.table)
+        m_accounts = *start.table;
+    if (!start.problems.isEmpty()) {
+        const QString text = start.problems.join(QLatin1String("\n\n"));
         toStandardError(text);
         m_messages.show(text, title::kSystemError, MessageIcon::Warning);
     }
@@ -155,43 +95,25 @@ void LoginWindow::load()
 
 void LoginWindow::login()
 {
+    using Kind = accounts::LoginCheck::Kind;
     m_loggedInName.clear();
-    const QString name = ui->txtUserName->text();
-    if (name.isEmpty()) {
+    const accounts::LoginCheck check =
+        accounts::checkLogin(m_accounts, ui->txtUserName->text(), ui->txtPassword->text(),
+                             ui->Check1->isChecked(), m_folder);
+    switch (check.kind) {
+    case Kind::EmptyName:
         m_messages.show(kEmptyName, title::kSystemError, MessageIcon::Warning);
         return;
-    }
-    const QString typed = ui->txtPassword->text();
-    // Every entry is examined, so an account listed twice is remembered twice.
-    for (const Account &entry : std::as_const(m_accounts)) {
-        if (entry.name.isEmpty() || entry.name != name)
-            continue;
-        QString error;
-        const auto fit = credential::passwordFits(typed, entry.credential, &error);
-        if (fit == credential::Fit::Failed) {
-            showLoginFailure(QStringLiteral("无法核对账户“%1”的密码：%2").arg(entry.name, error));
-            return;
-        }
-        if (fit != credential::Fit::Match)
-            continue;
-        m_loggedInName = entry.name;
-        if (ui->Check1->isChecked()) {
-            const auto line = accounts::rememberLine(entry.name);
-            const QString path = m_folder.file(accounts::kStartLoginFile);
-            if (!line || !appendToFile(path, *line, &error, kOwnerOnly)) {
-                showLoginFailure(
-                    QStringLiteral("无法记住用户名：%1")
-                        .arg(line ? error
-                                  : QStringLiteral("%1: the name cannot be stored").arg(path)));
-                return;
-            }
-        }
-    }
-
-    if (m_loggedInName.isEmpty()) {
+    case Kind::NoMatch:
         m_messages.show(kWrongNameOrPassword, title::kSystemError, MessageIcon::Warning);
         return;
+    case Kind::Failed:
+        showLoginFailure(check.cause);
+        return;
+    case Kind::Match:
+        break;
     }
+    m_loggedInName = check.name;
     QString cause;
     if (!m_openMainWindow || !m_openMainWindow(m_loggedInName, &cause)) {
         showLoginFailure(QStringLiteral("主窗口无法启动：%1").arg(cause));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/login/Account.h"
 #include "core/login/Credential.h"
 #include "core/settings/ProgramFolder.h"
-#include "gui/window/AppContext.h"
 
 #include <QWidget>
 
@@ -50,7 +50,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void createLoginFile(QStringList *problems);
     // The login failure message, with cause (what failed: file and reason)
     // on a line of its own.
     void showLoginFailure(const QString &cause);
@@ -59,7 +58,7 @@ private:
     Messages &m_messages;
     OpenMainWindow m_openMainWindow;
     credential::HashCost m_hashCost = credential::kRecommendedCost;
-    QList<Account> m_accounts = QList<Account>(ProgramState::kAccountEntries);
+    QList<Account> m_accounts = QList<Account>(accounts::kTableEntries);
     QString m_loggedInName;
 };
 
