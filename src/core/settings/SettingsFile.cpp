@@ -1,8 +1,12 @@
 #include "core/settings/SettingsFile.h"
 
+#include "core/link/NumberText.h"
 #include "core/settings/TextFile.h"
 
 #include <QStringList>
+
+#include <cmath>
+#include <limits>
 
 namespace tq {
 
@@ -179,6 +183,53 @@ std::optional<ModuleSetup> ModuleSetup::readFile(const QString &path, QString *c
 bool ModuleSetup::writeFile(const QString &path, QString *error) const
 {
     return replaceFile(path, bytes(), error);
+}
+
+std::optional<ModuleSetup> ModuleSetup::fromTexts(const QString &channels, const QString &address,
+                                                  const QString &sensors, const QString &modules,
+                                                  QString *message)
+{
+    const auto refuse = [message](const QString &text) {
+        if (message)
+            *message = text;
+        return std::nullopt;
+    };
+    // One box with the range its number must lie in.
+    struct Checked {
+        const QString &text;
+        QString caption;
+        double lo;
+        double hi;
+        QString outOfRange;
+    };
+    const Checked checks[] = {
+        {channels, QStringLiteral("通道数"), 1, 10,
+         QStringLiteral("模块通道数最大为1，最大为10，请检查后再保存")},
+        {address, QStringLiteral("默认操作设备地址"), 1, 250,
+         QStringLiteral("设备地址最小值为1，最大为250，请检查后再保存")},
+        {sensors, QStringLiteral("每个节点每个通道传感器数"), 1, 100,
+         QStringLiteral("一个通道最多接传感器数为100，最少为1，请检查后再保存")},
+    };
+    qint16 values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const Checked &c = checks[i];
+        const auto v = number::parse(c.text);
+        if (!v)
+            return refuse(
+                badBoxText(c.caption, QStringLiteral("%1 到 %2 之间的数").arg(c.lo).arg(c.hi)));
+        if (*v < c.lo || *v > c.hi)
+            return refuse(c.outOfRange);
+        values[i] = qint16(std::floor(*v));
+    }
+
+    // The module count is read back as a 16-bit whole number at the next
+    // start: a count that does not fit would stop that start.
+    const auto count = number::whole(modules, std::numeric_limits<qint16>::min(),
+                                     std::numeric_limits<qint16>::max(), number::Rounding::Floor);
+    if (!count)
+        return refuse(
+            badBoxText(QStringLiteral("模块总数"), QStringLiteral("-32768 到 32767 之间的整数")));
+    return ModuleSetup{values[0], values[1], values[2], qint16(*count)};
 }
 
 } // namespace tq

@@ -58,6 +58,13 @@ struct ModuleSetup {
 
     QByteArray bytes() const;
     static std::optional<ModuleSetup> fromBytes(const QByteArray &bytes, QString *reason);
+    // The settings as the operator typed them (channels 1-10, default device
+    // address 1-250, sensors 1-100, each rounded down; the module count a
+    // 16-bit whole number, rounded down). Nothing, with the message for the
+    // operator, when a box will not do.
+    static std::optional<ModuleSetup> fromTexts(const QString &channels, const QString &address,
+                                                const QString &sensors, const QString &modules,
+                                                QString *message);
     static std::optional<ModuleSetup> readFile(const QString &path, QString *cause);
     bool writeFile(const QString &path, QString *error) const;
 };

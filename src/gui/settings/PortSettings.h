@@ -3,7 +3,7 @@
 #include "gui/window/AppContext.h"
 
 #include <QObject>
-#include <QStringList>
+#include <optional>
 
 class QComboBox;
 
@@ -32,17 +32,11 @@ public:
 
 private:
     void openAndSaveNow();
-    void retypeBaudNow(const QString &text);
-    void closePortNow();
+    // The rate of the baud box; nothing when it holds none.
+    std::optional<qint32> chosenRate();
 
     AppContext &m_ctx;
 };
-
-// The rates of the baud list, in list order.
-QStringList baudList();
-
-// The line settings of a rate: "9600,N,8,1".
-QString lineSettings(qint32 baud);
 
 // The index of the entry the combo box shows, or -1 when its text is not
 // that of a list entry (nothing chosen, or text typed over the choice).

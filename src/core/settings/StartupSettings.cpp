@@ -1,0 +1,32 @@
+#include "core/settings/StartupSettings.h"
+
+#include "core/settings/ProgramFolder.h"
+#include "core/settings/ProgramState.h"
+
+namespace tq::settings {
+
+std::optional<Loaded> loadSettings(const ProgramFolder &folder, ProgramState &state, QString *cause)
+{
+    QString why;
+    const auto comm = CommSettings::readFile(folder.file(settingsfile::kCommFile), &why);
+    if (!comm) {
+        if (cause)
+            *cause = why;
+        return std::nullopt;
+    }
+    state.portNumber = comm->port;
+    state.baudRate = comm->baud;
+
+    const auto setup = ModuleSetup::readFile(folder.file(settingsfile::kModuleFile), &why);
+    if (!setup) {
+        if (cause)
+            *cause = why;
+        return std::nullopt;
+    }
+    state.channelsPerModule = setup->channelsPerModule;
+    state.valuesPerRecord = setup->valuesPerRecord;
+    state.moduleCount = setup->moduleCount;
+    return Loaded{*comm, *setup};
+}
+
+} // namespace tq::settings
