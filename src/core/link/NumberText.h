@@ -11,8 +11,8 @@ namespace tq::number {
 
 enum class Rounding {
     HalfEven, // nearest whole number, a half to the even neighbour
-    Floor,    // the whole number at or below (Int)
-    Truncate, // the fraction dropped towards zero (Fix)
+    Floor,    // the whole number at or below
+    Truncate, // the fraction dropped towards zero
     Exact,    // only whole numbers are accepted
 };
 

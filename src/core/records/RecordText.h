@@ -17,7 +17,8 @@ constexpr int kRecordBytes = 28; // one stored record = 14 registers
 constexpr int kRecordRegisters = 14;
 constexpr qint64 kLastByteAddress = 65535; // the request has 16 address bits
 
-// Pages a download must fetch for the pointer text: Int(pointer) \ 200 + 1.
+// Pages a download must fetch for the pointer text: the pointer rounded down,
+// divided by the 200 bytes of a page without the remainder, plus one.
 // Nothing when the text is not a number (an empty box included).
 std::optional<qint64> pagesFromPointer(const QString &pointerText);
 

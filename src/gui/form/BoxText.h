@@ -12,8 +12,8 @@ namespace tq::records {
 // The box's text followed by text.
 void appendText(QPlainTextEdit *box, const QString &text);
 
-// Trim(the box's text) followed by text: only the blanks at the very start
-// and end of the box are removed.
+// The box's text without the blanks at its very start and end, followed by
+// text; blanks inside it, and tabs and line breaks anywhere, stay.
 void trimAndAppend(QPlainTextEdit *box, const QString &text);
 // Puts the data text of a block in the place of its gap mark in the box.
 // False, with the box untouched, when the box holds no such mark.
