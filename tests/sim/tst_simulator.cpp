@@ -1,3 +1,4 @@
+#include "HexBytes.h"
 #include "SimProcess.h"
 
 #include "core/link/Crc16.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr qint32 kWaitMs = 200;
 const char *const kClock = "2015-07-30 08:44:24"; // a Thursday
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 struct Display final : LinkDisplay {
     QString command, state, station = QStringLiteral("2");
