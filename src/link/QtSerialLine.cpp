@@ -1,5 +1,7 @@
 #include "link/QtSerialLine.h"
 
+#include "link/PortOpenError.h"
+
 #include <QStringList>
 
 namespace tq {
@@ -52,9 +54,8 @@ bool QtSerialLine::open()
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        m_error = QStringLiteral("COM%1 (%2): %3")
-                      .arg(m_commPort)
-                      .arg(path, m_port.errorString());
+        m_error = portOpenErrorText(m_commPort, path, m_port.error(), m_port.errorString(),
+                                    DeviceAccess::of(path));
         return false;
     }
     m_error.clear();
