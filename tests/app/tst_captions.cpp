@@ -6,6 +6,7 @@
 #include "login/LoginWindow.h"
 #include "mainwindow/MainForm.h"
 
+#include "ui_frmLogin.h"
 #include "ui_frmMain.h"
 
 #include <QCheckBox>
@@ -114,6 +115,7 @@ class TestCaptions : public QObject
     Q_OBJECT
 private slots:
     void loginWindow();
+    void loginWindowKeepsProportions();
     void mainWindow();
 };
 
@@ -127,6 +129,31 @@ void TestCaptions::loginWindow()
     screenshot(&login, QStringLiteral("login"));
     const QStringList cut = cutCaptions(&login);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestCaptions::loginWindowKeepsProportions()
+{
+    // The form as drawn, against the window as shown: one factor for all,
+    // give or take the rounding to whole pixels.
+    QWidget drawn;
+    Ui::frmLogin ui;
+    ui.setupUi(&drawn);
+    QTemporaryDir dir;
+    RecordedMessages messages;
+    LoginWindow login(ProgramFolder(dir.path()), messages, {});
+    const double factor = double(login.width()) / drawn.width();
+    QVERIFY(factor >= 1.0);
+    QVERIFY(qAbs(login.height() - drawn.height() * factor) <= 1.0);
+    for (const QWidget *w : drawn.findChildren<QWidget *>()) {
+        const QWidget *shown = login.findChild<QWidget *>(w->objectName());
+        QVERIFY(shown);
+        const QRect r = w->geometry(), s = shown->geometry();
+        for (auto [got, want] : {std::pair{s.left(), r.left()},
+                                 {s.top(), r.top()},
+                                 {s.right() + 1, r.right() + 1},
+                                 {s.bottom() + 1, r.bottom() + 1}})
+            QVERIFY2(qAbs(got - want * factor) <= 1.5, qPrintable(w->objectName()));
+    }
 }
 
 void TestCaptions::mainWindow()
