@@ -1,6 +1,7 @@
 #include "login/LoginWindow.h"
 
 #include "login/AccountFile.h"
+#include "login/FontFit.h"
 #include "mainwindow/Messages.h"
 #include "mainwindow/TextFile.h"
 
@@ -47,9 +48,8 @@ LoginWindow::LoginWindow(ProgramFolder folder, Messages &messages, OpenMainWindo
       m_openMainWindow(std::move(openMainWindow))
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     ui->innerPanel->setBackgroundRole(QPalette::Window);
@@ -60,6 +60,11 @@ LoginWindow::LoginWindow(ProgramFolder folder, Messages &messages, OpenMainWindo
         {QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei")});
     title.setPointSize(15);
     ui->Label1->setFont(title);
+
+    // The form was drawn for a smaller font than most Linux desktops use.
+    if (const double growth = fontfit::growthNeeded(this); growth > 1.0)
+        fontfit::grow(this, growth);
+    setFixedSize(size());
 
     auto *style = new StarPasswordStyle;
     style->setParent(this);
