@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-zenhei
   socat python3 python3-xlrd python3-xlwt
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

@@ -46,10 +46,20 @@ const char *const kDescription =
     "5B 5D, BCD yy mm dd hh mi ss, ten big-endian values in hundredths; FF\n"
     "past the last record. A record is stored every interval, up to 1638.\n"
     "\n"
+    "Pacing: without --pace a reply is written to the line at once. With\n"
+    "--pace BAUD its first byte goes out --answer-ms after the request was\n"
+    "complete and the others follow at 10 bits a byte (start, 8 data, stop)\n"
+    "at BAUD, handed to the line in pieces about 10 ms apart, each byte once\n"
+    "its stop bit is over: a 205-byte page at 9600 baud takes 213.5 ms.\n"
+    "Like a logger that serves one request at a time, it reads nothing from\n"
+    "the line while a reply is prepared or going out: a request sent then\n"
+    "is read after the reply's last byte, and answered in its turn.\n"
+    "\n"
     "Faults (--fault KIND), for every request or only those chosen by\n"
     "--fault-every and --fault-function, at most --fault-limit times:\n"
     "  silent     the request is lost: no action, no reply\n"
-    "  late       the reply comes --late-ms after the request\n"
+    "  late       the reply comes --late-ms after the request (with --pace\n"
+    "             its first byte does, in place of --answer-ms)\n"
     "  truncate   only the first half of the reply is sent\n"
     "  crc        the reply's CRC is damaged\n"
     "  exception  exception reply 04 (device failure); no action\n"
@@ -163,11 +173,20 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
     const QCommandLineOption dieAfter(
         QStringLiteral("die-after"),
         QStringLiteral("Answer N requests, then none (the line goes dead)."), QStringLiteral("N"));
+    const QCommandLineOption pace(
+        QStringLiteral("pace"),
+        QStringLiteral("Send replies at this baud rate, 10 bits a byte (default: at once; "
+                       "see above)."),
+        QStringLiteral("BAUD"));
+    const QCommandLineOption answerMs(
+        QStringLiteral("answer-ms"),
+        QStringLiteral("With --pace: ms from a request to its reply's first byte (default 20)."),
+        QStringLiteral("MS"), QStringLiteral("20"));
     const QCommandLineOption verbose(
         QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Log every request and reply in hex on standard error."));
     p.addOptions({address, settings, records, interval, seed, clock, folder, com, fault, every,
-                  function, limit, lateMs, dieAfter, verbose});
+                  function, limit, lateMs, dieAfter, pace, answerMs, verbose});
 
     if (!p.parse(arguments)) {
         *error = p.errorText();
@@ -283,6 +302,17 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
         if (!number(dieAfter, 0, std::numeric_limits<qint64>::max()))
             return false;
         o.faults.dieAfter = v;
+    }
+    if (p.isSet(pace)) {
+        if (!number(pace, 1, 4000000))
+            return false;
+        o.pacing.baud = int(v);
+        if (!number(answerMs, 0, 600000))
+            return false;
+        o.pacing.answerMs = int(v);
+    } else if (p.isSet(answerMs)) {
+        *error = QStringLiteral("--answer-ms needs --pace");
+        return false;
     }
     o.verbose = p.isSet(verbose);
     *out = o;

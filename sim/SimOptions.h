@@ -27,10 +27,17 @@ struct LineSettings {
     int stopBits = 1;
 };
 
+// How replies go out: at once, or like bytes on a wire.
+struct Pacing {
+    int baud = 0;      // 10 bits a byte at this rate (0: the whole reply at once)
+    int answerMs = 20; // from the end of the request to the reply's first byte
+};
+
 struct SimOptions {
     LoggerModel::Settings logger;
     LineSettings line;
     FaultPlan faults;
+    Pacing pacing;
     QString folder;
     int com = 0; // 0: no port map entry
     bool verbose = false;

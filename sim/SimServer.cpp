@@ -18,6 +18,11 @@ namespace tq::sim {
 
 namespace {
 
+// A paced reply goes out in pieces this far apart (or one byte's time, when
+// that is longer), much as a serial driver hands over what its buffer holds.
+constexpr qint64 kChunkMs = 10;
+constexpr qint64 kBitsPerByte = 10; // start, 8 data, stop
+
 quint16 be16(const QByteArray &b, int at)
 {
     return quint16(quint8(b.at(at)) << 8 | quint8(b.at(at + 1)));
@@ -134,7 +139,11 @@ int SimServer::run(int signalFd)
 {
     for (;;) {
         const qint64 t = now();
-        pollfd fds[2] = {{m_master, POLLIN, 0}, {signalFd, POLLIN, 0}};
+        // While a paced reply is prepared or going out the line is not read:
+        // the logger serves one request at a time, and the next one waits
+        // in the line's buffer until the reply's last byte is out.
+        const int master = m_outgoing ? -1 : m_master;
+        pollfd fds[2] = {{master, POLLIN, 0}, {signalFd, POLLIN, 0}};
         const int r = ::poll(fds, 2, pollTimeout(t));
         if (r < 0 && errno != EINTR) {
             std::perror("tq8860m-sim: poll");
@@ -151,9 +160,14 @@ int SimServer::run(int signalFd)
 
         const qint64 n = now();
         m_model.advance(n);
-        while (auto frame = m_framer.next(n))
+        while (!m_outgoing) {
+            const auto frame = m_framer.next(n);
+            if (!frame)
+                break;
             handle(*frame);
+        }
         sendDue(n);
+        sendPaced(n);
     }
 }
 
@@ -165,7 +179,10 @@ int SimServer::pollTimeout(qint64 nowMs) const
             next = at;
     };
     consider(m_model.nextEventMs());
-    consider(m_framer.deadlineMs());
+    if (m_outgoing)
+        consider(m_outgoing->nextMs); // the framer waits until the reply is out
+    else
+        consider(m_framer.deadlineMs());
     for (const Pending &p : m_pending)
         consider(p.dueMs);
     if (next < 0)
@@ -225,10 +242,14 @@ void SimServer::handle(const QByteArray &frame)
         fault == FaultKind::Exception ? exceptionReply(frame, kDeviceFailure) : answer(frame, t);
     if (broadcast || out.isEmpty())
         return;
+    const bool paced = m_options.pacing.baud > 0;
     switch (fault) {
     case FaultKind::Late:
         log("fault: reply held back");
-        m_pending.append({t + m_options.faults.lateMs, out});
+        if (paced)
+            startPaced(out, t + m_options.faults.lateMs);
+        else
+            m_pending.append({t + m_options.faults.lateMs, out});
         return;
     case FaultKind::Truncate:
         out.truncate(std::max<qsizetype>(1, out.size() / 2));
@@ -239,7 +260,10 @@ void SimServer::handle(const QByteArray &frame)
     default:
         break;
     }
-    send(out);
+    if (paced)
+        startPaced(out, t + m_options.pacing.answerMs);
+    else
+        send(out);
 }
 
 QByteArray SimServer::answer(const QByteArray &f, qint64 nowMs)
@@ -337,22 +361,65 @@ QByteArray SimServer::takeOutput()
     return out;
 }
 
+bool SimServer::writeLine(const char *data, qsizetype size)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(m_master, data + done, size_t(size - done));
+        if (put > 0)
+            done += put;
+        else if (put < 0 && errno == EINTR)
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
+
 void SimServer::send(const QByteArray &bytes)
 {
     log("->", bytes);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put =
-            ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
-        if (put > 0) {
-            done += put;
-        } else if (put < 0 && errno == EINTR) {
-            continue;
-        } else {
-            log("line full: reply dropped");
-            return;
-        }
+    if (!writeLine(bytes.constData(), bytes.size()))
+        log("line full: reply dropped");
+}
+
+qint64 SimServer::arrivalMs(const Outgoing &out, qsizetype bytes) const
+{
+    // Rounded up: a byte is never handed over before its stop bit has passed.
+    const qint64 baud = m_options.pacing.baud;
+    return out.startMs + (qint64(bytes) * kBitsPerByte * 1000 + baud - 1) / baud;
+}
+
+void SimServer::startPaced(const QByteArray &bytes, qint64 startMs)
+{
+    Outgoing out{bytes, startMs};
+    out.nextMs =
+        std::max(arrivalMs(out, 1), std::min(startMs + kChunkMs, arrivalMs(out, bytes.size())));
+    m_outgoing = out;
+}
+
+void SimServer::sendPaced(qint64 nowMs)
+{
+    if (!m_outgoing || nowMs < m_outgoing->nextMs)
+        return;
+    Outgoing &out = *m_outgoing;
+    const qint64 bitsMs = (nowMs - out.startMs) * m_options.pacing.baud;
+    const qsizetype due = std::min<qsizetype>(out.bytes.size(), bitsMs / (kBitsPerByte * 1000));
+    if (out.sent == 0)
+        log("->", out.bytes);
+    if (!writeLine(out.bytes.constData() + out.sent, due - out.sent)) {
+        log("line full: reply dropped");
+        m_outgoing.reset();
+        return;
     }
+    out.sent = due;
+    if (out.sent == out.bytes.size()) {
+        m_outgoing.reset(); // the line is read again
+        return;
+    }
+    // The next piece one chunk on, the last one exactly when it is due.
+    out.nextMs = std::max(arrivalMs(out, out.sent + 1),
+                          std::min(nowMs + kChunkMs, arrivalMs(out, out.bytes.size())));
 }
 
 void SimServer::sendDue(qint64 nowMs)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <optional>
 
 struct _modbus;
 struct _modbus_mapping_t;
@@ -16,7 +17,8 @@ namespace tq::sim {
 // The logger on the master side of a pseudo-terminal: cuts requests out of
 // the incoming bytes, runs them on the model and answers through libmodbus,
 // which frames the replies and computes their CRC. One thread, one poll
-// loop; the model's recording runs off the same loop.
+// loop; the model's recording runs off the same loop, and so does the
+// release of a paced reply.
 class SimServer
 {
 public:
@@ -37,6 +39,13 @@ private:
         qint64 dueMs;
         QByteArray bytes;
     };
+    // A paced reply: byte k (0-based) has left the wire at arrivalMs(k + 1).
+    struct Outgoing {
+        QByteArray bytes;
+        qint64 startMs = 0; // its first byte starts
+        qsizetype sent = 0;
+        qint64 nextMs = 0; // the next release
+    };
 
     qint64 now() const { return m_clock.elapsed(); }
     void readLine();
@@ -48,6 +57,10 @@ private:
     FaultKind faultFor(quint8 function);
     void send(const QByteArray &bytes);
     void sendDue(qint64 nowMs);
+    void startPaced(const QByteArray &bytes, qint64 startMs);
+    void sendPaced(qint64 nowMs);
+    qint64 arrivalMs(const Outgoing &out, qsizetype bytes) const;
+    bool writeLine(const char *data, qsizetype size);
     int pollTimeout(qint64 nowMs) const;
     void log(const char *what, const QByteArray &bytes = {}) const;
 
@@ -60,7 +73,8 @@ private:
     int m_slave = -1;            // held open so the line never hangs up
     int m_capture[2] = {-1, -1}; // libmodbus writes its replies here
     _modbus *m_ctx = nullptr;
-    QList<Pending> m_pending;
+    QList<Pending> m_pending;           // late replies when not paced
+    std::optional<Outgoing> m_outgoing; // paced: busy while it is set
     qint64 m_requests = 0;
     qint64 m_qualifying = 0;
     qint64 m_faulted = 0;

@@ -1,3 +1,4 @@
+#include "core/settings/ProgramFolderChoice.h"
 #include "gui/form/Messages.h"
 #include "gui/login/LoginWindow.h"
 #include "gui/window/MainWindow.h"
@@ -5,33 +6,63 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
+
+namespace {
+// --help needs no display, so it can be read over a remote shell too.
+bool onlyHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all")
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tq8860m"));
+    std::unique_ptr<QCoreApplication> application =
+        onlyHelp(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
+                             : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication &app = *application;
+    QCoreApplication::setApplicationName(QStringLiteral("tq8860m"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tq8860m"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("TQ8860M temperature and humidity data logger"));
     parser.addHelpOption();
     QCommandLineOption folderOption(
         QStringLiteral("folder"), QStringLiteral("Program folder (settings, accounts, downloads)."),
         QStringLiteral("DIR"));
     parser.addOption(folderOption);
+    // Parsed once before --help is answered, so that the help names the
+    // folder in use and why.
+    parser.parse(app.arguments());
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    const auto choice = tq::ProgramFolderChoice::choose(
+        {parser.value(folderOption), executableDir,
+         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
+    parser.setApplicationDescription(
+        QStringLiteral("TQ8860M temperature and humidity data logger\n\n"
+                       "Program folder: %1\n  %2")
+            .arg(QDir::toNativeSeparators(choice.path), choice.why));
     parser.process(app);
 
-    QString folder = QCoreApplication::applicationDirPath();
-    if (parser.isSet(folderOption))
-        folder = QFileInfo(parser.value(folderOption)).absoluteFilePath();
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "tq8860m: the program folder %s does not exist\n", qPrintable(folder));
+    QString error;
+    if (!choice.prepare(tq::ProgramFolderChoice::defaultsDirs(executableDir), &error)) {
+        std::fprintf(stderr, "tq8860m: %s\n", qPrintable(error));
+        // Started from a menu, nobody reads standard error.
+        if (!isatty(STDERR_FILENO))
+            QMessageBox::critical(nullptr, QStringLiteral("tq8860m"), error);
         return 2;
     }
+    const QString folder = choice.path;
 
     // The main window lives until the program ends; it exists only once a
     // login has succeeded and its start-up has run through.

@@ -10,6 +10,7 @@
 #include "core/link/RequestCycle.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +120,43 @@ bool isException(const QByteArray &reply, quint8 function, quint8 code)
            quint8(reply.at(2)) == code && crcMatches(reply);
 }
 
+// What came back for a request, read as it came.
+struct Arrival {
+    QByteArray bytes;
+    int pieces = 0;      // reads that returned bytes
+    qint64 wholeMs = -1; // from the request to the last awaited byte
+};
+
+// Sends request and reads until size bytes are in or limitMs has passed;
+// then, if given, is sent as soon as the first bytes are in.
+Arrival receive(QtSerialLine &serial, const QByteArray &request, qsizetype size, qint64 limitMs,
+                const QByteArray &then = {})
+{
+    Arrival a;
+    QElapsedTimer clock;
+    clock.start();
+    serial.write(request);
+    while (a.bytes.size() < size && clock.elapsed() < limitMs) {
+        QTest::qWait(1);
+        const QByteArray got = serial.readAll();
+        if (got.isEmpty())
+            continue;
+        if (a.bytes.isEmpty() && !then.isEmpty())
+            serial.write(then);
+        a.bytes += got;
+        ++a.pieces;
+    }
+    if (a.bytes.size() >= size)
+        a.wholeMs = clock.elapsed();
+    return a;
+}
+
+// Milliseconds of n bytes on the line, 10 bits a byte.
+double wireMs(int bytes, int baud)
+{
+    return bytes * 10000.0 / baud;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -155,6 +193,11 @@ private slots:
     void faultOnEveryNthRequest_data();
     void faultOnEveryNthRequest();
     void dieAfterLeavesTheLineDead();
+
+    void pacedReplyTakesItsTimeOnTheWire_data();
+    void pacedReplyTakesItsTimeOnTheWire();
+    void pacedPageComesInPieces();
+    void pacedLoggerAnswersOneRequestAtATime();
 
     void exitRestoresThePortMap();
 
@@ -403,16 +446,19 @@ void TestSimulator::recordsAreStoredEveryInterval()
 void TestSimulator::faultModes_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("silent") << "silent";
-    QTest::newRow("truncate") << "truncate";
-    QTest::newRow("crc") << "crc";
-    QTest::newRow("exception") << "exception";
+    QTest::addColumn<QStringList>("more");
+    const QStringList paced{"--pace", "9600"};
+    for (const char *fault : {"silent", "truncate", "crc", "exception"}) {
+        QTest::newRow(fault) << fault << QStringList{};
+        QTest::addRow("%s, paced", fault) << fault << paced;
+    }
 }
 
 void TestSimulator::faultModes()
 {
     QFETCH(QString, fault);
-    Bench b(quietArgs({"--fault", fault}));
+    QFETCH(QStringList, more);
+    Bench b(quietArgs(QStringList{"--fault", fault} + more));
     QVERIFY(b.start());
     Line &line = *b.line;
     const QByteArray good = hex("02 03 02 00 02 7D 85"); // the address, 2
@@ -463,6 +509,9 @@ void TestSimulator::faultOnEveryNthRequest_data()
         << QList<bool>{true, false, true, false, true, true};
     QTest::newRow("the first only")
         << QStringList{"--fault-limit", "1"} << QList<bool>{false, true, true, true, true, true};
+    QTest::newRow("every second, twice at most, paced")
+        << QStringList{"--fault-every", "2", "--fault-limit", "2", "--pace", "9600"}
+        << QList<bool>{true, false, true, false, true, true};
 }
 
 void TestSimulator::faultOnEveryNthRequest()
@@ -488,6 +537,81 @@ void TestSimulator::dieAfterLeavesTheLineDead()
     QCOMPARE(line.ask(frame::read(2, 3, 0x21, 1)), QByteArray());
     QCOMPARE(line.ask(frame::read(250, 3, 0x21, 1)), QByteArray());
     QVERIFY(b.sim.isRunning());
+}
+
+void TestSimulator::pacedReplyTakesItsTimeOnTheWire_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<double>("leastMs"); // first byte's delay plus the bytes' time on the wire
+
+    const QByteArray page = frame::read(2, 4, 0, 100);
+    const QByteArray address = frame::read(2, 3, 0x21, 1);
+    QTest::newRow("page at 9600") << QStringList{"--pace", "9600"} << page << 205
+                                  << 20 + wireMs(205, 9600);
+    QTest::newRow("page at 4800, answered at once")
+        << QStringList{"--pace", "4800", "--answer-ms", "0"} << page << 205 << wireMs(205, 4800);
+    QTest::newRow("page at 57600")
+        << QStringList{"--pace", "57600"} << page << 205 << 20 + wireMs(205, 57600);
+    QTest::newRow("register at 1200, answered after 150 ms")
+        << QStringList{"--pace", "1200", "--answer-ms", "150"} << address << 7
+        << 150 + wireMs(7, 1200);
+    QTest::newRow("late page at 9600")
+        << QStringList{"--pace", "9600", "--fault", "late", "--late-ms", "300"} << page << 205
+        << 300 + wireMs(205, 9600);
+}
+
+void TestSimulator::pacedReplyTakesItsTimeOnTheWire()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, request);
+    QFETCH(int, size);
+    QFETCH(double, leastMs);
+    Bench b(quietArgs(args));
+    QVERIFY(b.start());
+
+    const Arrival a = receive(b.line->serial, request, size, qint64(leastMs) + 5000);
+    QCOMPARE(a.bytes.size(), size);
+    QCOMPARE(a.bytes.left(2), request.left(2));
+    QVERIFY(crcMatches(a.bytes));
+    QVERIFY2(
+        a.wholeMs >= 0.8 * leastMs,
+        qPrintable(
+            QStringLiteral("whole after %1 ms, on the wire %2 ms").arg(a.wholeMs).arg(leastMs)));
+}
+
+void TestSimulator::pacedPageComesInPieces()
+{
+    Bench b(quietArgs({"--pace", "9600"}));
+    QVERIFY(b.start());
+    const Arrival a = receive(b.line->serial, frame::read(2, 4, 0, 100), 205, 5000);
+    QCOMPARE(a.bytes.size(), 205);
+    QVERIFY(crcMatches(a.bytes));
+    QVERIFY2(a.pieces > 1, "a page at 9600 baud takes 213 ms: it cannot come in one read");
+}
+
+void TestSimulator::pacedLoggerAnswersOneRequestAtATime()
+{
+    Bench b(quietArgs({"--pace", "9600"}));
+    QVERIFY(b.start());
+    const QByteArray addressReply = hex("02 03 02 00 02 7D 85");
+
+    // The second request goes out while the page is on its way: it is
+    // answered after the page, which stays whole.
+    const Arrival a = receive(b.line->serial, frame::read(2, 4, 0, 100), 205 + 7, 5000,
+                              frame::read(2, 3, 0x21, 1));
+    QCOMPARE(a.bytes.size(), 205 + 7);
+    const QByteArray page = a.bytes.left(205);
+    QCOMPARE(page.left(3), hex("02 04 C8"));
+    QVERIFY(crcMatches(page));
+    QCOMPARE(a.bytes.mid(205), addressReply);
+    // One after the other, each with its own answer time.
+    const double serialMs = 20 + wireMs(205, 9600) + 20 + wireMs(7, 9600);
+    QVERIFY2(a.wholeMs >= 0.95 * serialMs,
+             qPrintable(QStringLiteral("both after %1 ms, one after the other %2 ms")
+                            .arg(a.wholeMs)
+                            .arg(serialMs)));
 }
 
 void TestSimulator::exitRestoresThePortMap()

@@ -1,5 +1,7 @@
 #include "core/link/QtSerialLine.h"
 
+#include "core/link/PortOpenError.h"
+
 #include <QDir>
 #include <QStringList>
 
@@ -77,8 +79,9 @@ bool QtSerialLine::open()
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        m_error = QStringLiteral("COM%1 (%2): %3")
-                      .arg(QString::number(m_commPort), path, m_port.errorString());
+        m_error = portOpenErrorText(m_commPort, path, m_port.error(), m_port.errorString(),
+                                    DeviceAccess::of(path));
+        // Lines of the port map that were skipped may be why the port is wrong.
         for (const QString &line : std::as_const(shown))
             m_error += u'\n' + line;
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/login/Login.h"
 #include "gui/form/Messages.h"
+#include "gui/login/FontFit.h"
 
 #include "ui_frmLogin.h"
 
@@ -47,7 +48,6 @@ LoginWindow::LoginWindow(ProgramFolder folder, Messages &messages, OpenMainWindo
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     ui->innerPanel->setBackgroundRole(QPalette::Window);
@@ -58,6 +58,11 @@ LoginWindow::LoginWindow(ProgramFolder folder, Messages &messages, OpenMainWindo
         {QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei")});
     title.setPointSize(15);
     ui->Label1->setFont(title);
+
+    // The form was drawn for a smaller font than most Linux desktops use.
+    if (const double growth = fontfit::growthNeeded(this); growth > 1.0)
+        fontfit::grow(this, growth);
+    setFixedSize(size());
 
     auto *style = new StarPasswordStyle;
     style->setParent(this);
