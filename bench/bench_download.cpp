@@ -3,11 +3,19 @@
 // nothing. Prints the processor time and the peak memory of the process.
 #include "TestRig.h"
 
+#include "gui/records/RecordDownloads.h"
+
 #include "ui_frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -46,7 +54,21 @@ struct Figures {
     double wallMs;
     qint64 sent;
     qint64 characters;
+    bool laidOut;
 };
+
+// Whether the box's layout covers all of its text: one paragraph, whose
+// last line ends where the text ends.
+bool laidOutWhole(const QPlainTextEdit *box)
+{
+    const QTextDocument *doc = box->document();
+    const QTextBlock block = doc->firstBlock();
+    const QTextLayout *layout = block.layout();
+    if (doc->blockCount() != 1 || !layout || layout->lineCount() == 0)
+        return false;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    return last.textStart() + last.textLength() == block.length() - 1;
+}
 
 // One "读取所有记录" on a fresh window, with the data box in view or not.
 Figures download(bool boxInView)
@@ -67,6 +89,8 @@ Figures download(bool boxInView)
         ui->SSTab1->setCurrentWidget(ui->tabRecords);
         ui->SSTab2->setCurrentWidget(ui->tabReceive);
     }
+    // The start-up tick of Timer3 has long passed when the operator clicks.
+    rig.window->records().timerTick();
     rig.window->resize(1080, 690);
     rig.window->show();
     QApplication::processEvents();
@@ -75,9 +99,14 @@ Figures download(bool boxInView)
     QElapsedTimer wall;
     wall.start();
     ui->cmdReadAllpage->click();
-    QApplication::processEvents(); // the last paint
-    return {cpuSeconds() - cpuBefore, wall.nsecsElapsed() / 1e6, rig.logger.sent.size(),
-            ui->txtReceive->toPlainText().size()};
+    const double wallMs = wall.nsecsElapsed() / 1e6;
+    // The box lays out what came last a moment later: its processor time
+    // counts too.
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    return {cpuSeconds() - cpuBefore, wallMs, rig.logger.sent.size(),
+            ui->txtReceive->toPlainText().size(), laidOutWhole(ui->txtReceive)};
 }
 
 } // namespace
@@ -90,12 +119,16 @@ int main(int argc, char *argv[])
                 kRecords);
     for (bool inView : {false, true}) {
         const Figures f = download(inView);
-        std::printf("  %s: %lld requests, %lld characters in txtReceive\n",
+        std::printf("  %s: %lld requests, %lld characters in txtReceive, %s\n",
                     inView ? "data box in view (tab 数据源 shown)"
                            : "data box on a tab not shown        ",
-                    qlonglong(f.sent), qlonglong(f.characters));
-        std::printf("    processor time %.3f s (goal under 1 s), real time %.0f ms\n", f.cpu,
-                    f.wallMs);
+                    qlonglong(f.sent), qlonglong(f.characters),
+                    f.laidOut ? "laid out whole, one paragraph"
+                    : inView  ? "NOT laid out whole"
+                              : "laid out once shown");
+        std::printf("    processor time %.3f s with the box's last layout (goal under 1 s), "
+                    "real time %.0f ms\n",
+                    f.cpu, f.wallMs);
     }
     std::printf("  peak memory: %.1f MiB before, %.1f MiB after both (goal under 150 MB)\n",
                 memBefore, peakMiB());

@@ -10,6 +10,12 @@ DeferredTextLayout::DeferredTextLayout(QTextDocument *document, QPlainTextEdit *
     : QPlainTextDocumentLayout(document), m_box(box)
 {
     box->installEventFilter(this);
+    box->viewport()->installEventFilter(this);
+    m_later.setSingleShot(true);
+    connect(&m_later, &QTimer::timeout, this, [this] {
+        if (m_box->isVisible())
+            catchUp();
+    });
 }
 
 void DeferredTextLayout::install(QPlainTextEdit *box)
@@ -30,24 +36,46 @@ void DeferredTextLayout::documentChanged(int from, int charsRemoved, int charsAd
         m_behind = true;
         return;
     }
-    catchUp();
-    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    const qint64 pauseNs = kPauseForCost * m_layoutNs;
+    if (m_sinceLayout.isValid() && m_sinceLayout.nsecsElapsed() < pauseNs) {
+        m_behind = true;
+        if (!m_later.isActive())
+            m_later.start(int((pauseNs - m_sinceLayout.nsecsElapsed()) / 1000000 + 1));
+        return;
+    }
+    layOut(from, charsRemoved, charsAdded);
 }
 
 bool DeferredTextLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_box && event->type() == QEvent::Show)
+    // Shown again, or painted while behind: the box never shows a layout of
+    // text it no longer holds.
+    if ((watched == m_box && event->type() == QEvent::Show) ||
+        (watched == m_box->viewport() && event->type() == QEvent::Paint))
         catchUp();
     return QPlainTextDocumentLayout::eventFilter(watched, event);
 }
 
-// Everything may have changed since the box was last seen.
+void DeferredTextLayout::layOut(int from, int charsRemoved, int charsAdded)
+{
+    QElapsedTimer cost;
+    cost.start();
+    if (m_behind) {
+        // Everything may have changed since the box was last laid out.
+        m_behind = false;
+        m_later.stop();
+        QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
+    } else {
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+    m_layoutNs = cost.nsecsElapsed();
+    m_sinceLayout.restart();
+}
+
 void DeferredTextLayout::catchUp()
 {
-    if (!m_behind)
-        return;
-    m_behind = false;
-    QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
+    if (m_behind)
+        layOut(0, 0, 0);
 }
 
 } // namespace tq

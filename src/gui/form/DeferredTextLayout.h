@@ -1,18 +1,24 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextDocumentLayout>
+#include <QTimer>
 
 class QPlainTextEdit;
 
 namespace tq {
 
-// The layout of a text box that nobody sees is left until it is seen.
+// The layout of a text box that grows faster than it can be seen.
 //
 // A plain text box lays out a paragraph again on every change to it. The
 // downloads append their data text to one paragraph without line breaks,
-// so while the box lies on a tab that is not shown, each append would cost
-// as much as the whole text so far. This layout records that something
-// changed and catches up once, when the box is shown.
+// so each append costs as much as the whole text so far. While the box lies
+// on a tab that is not shown, this layout only records that something
+// changed and catches up once, when the box is shown. While it is shown, it
+// lays out at most so often that laying out takes a fifth of the time:
+// appends that come faster than that (pages read back to back) are shown
+// together a moment later, each slower one at once as before. The text
+// itself never waits: only its layout does.
 class DeferredTextLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
@@ -25,11 +31,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The time between two layouts of a shown box, as a multiple of what
+    // the last one cost.
+    static constexpr qint64 kPauseForCost = 4;
+
     DeferredTextLayout(QTextDocument *document, QPlainTextEdit *box);
+    // Lays out what changed, and everything when it is behind; notes the cost.
+    void layOut(int from, int charsRemoved, int charsAdded);
     void catchUp();
 
     QPlainTextEdit *m_box;
     bool m_behind = false;
+    QElapsedTimer m_sinceLayout;
+    qint64 m_layoutNs = 0; // what the last layout of the shown box cost
+    QTimer m_later;        // the layout of the shown box that was put off
 };
 
 } // namespace tq

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 
 namespace tq {
@@ -111,6 +113,41 @@ private:
     QString m_prefix;
     QString m_gap;
 };
+
+// A tab widget lays itself out and repaints whole whenever anything inside
+// it asks for a new layout, such as a label whose text changes. The counter
+// of a download changes on every page: the page around it, with its long
+// data text, would be painted again each time although nothing in it moves.
+// Such a request reaches the tab widget only when its size hints and its
+// size are as they were.
+class TabLayoutGuard : public QObject
+{
+public:
+    explicit TabLayoutGuard(QTabWidget *tabs) : QObject(tabs) { tabs->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::LayoutRequest)
+            return false;
+        const auto *tabs = static_cast<QTabWidget *>(watched);
+        const Shape now{tabs->sizeHint(), tabs->minimumSizeHint(), tabs->tabBar()->sizeHint(),
+                        tabs->size()};
+        if (now == m_shape)
+            return true;
+        m_shape = now;
+        return false;
+    }
+
+private:
+    struct Shape {
+        QSize hint;
+        QSize minimum;
+        QSize tabBar;
+        QSize size;
+        bool operator==(const Shape &) const = default;
+    };
+    Shape m_shape;
+};
 } // namespace
 
 MainForm::MainForm(QWidget *parent) : QWidget(parent), ui(new Ui::frmMain)
@@ -124,6 +161,8 @@ MainForm::MainForm(QWidget *parent) : QWidget(parent), ui(new Ui::frmMain)
     // The download and processing boxes grow by thousands of appends.
     DeferredTextLayout::install(ui->txtReceive);
     DeferredTextLayout::install(ui->txtHaveDone);
+    for (QTabWidget *tabs : findChildren<QTabWidget *>())
+        new TabLayoutGuard(tabs);
 
     setWindowIcon(QIcon(productPicture(64)));
     ui->Picture1->setPixmap(productPicture(128));

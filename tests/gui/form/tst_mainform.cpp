@@ -1,3 +1,4 @@
+#include "gui/form/BoxText.h"
 #include "gui/form/MainForm.h"
 
 #include "ui_frmMain.h"
@@ -15,6 +16,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace tq;
 
@@ -243,6 +246,19 @@ bool shownOnItsPage(const QWidget *w, const QWidget *window)
     }
     return true;
 }
+
+// Whether the box's layout covers all of its text: the last line of its one
+// paragraph ends where the text ends.
+bool laidOutWhole(const QPlainTextEdit *box)
+{
+    const QTextBlock block = box->document()->firstBlock();
+    const QTextLayout *layout = block.layout();
+    if (box->document()->blockCount() != 1 || layout->lineCount() == 0)
+        return false;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    return last.textStart() + last.textLength() == block.length() - 1;
+}
+
 } // namespace
 
 class TestMainForm : public QObject
@@ -264,6 +280,7 @@ private slots:
     void boxesInCaptionGaps_data();
     void boxesInCaptionGaps();
     void rendersChinese();
+    void dataBoxKeepsUpWithItsText();
 
 private:
     std::unique_ptr<MainForm> m_form;
@@ -589,6 +606,38 @@ void TestMainForm::rendersChinese()
     }
     m_form->ui->SSTab1->setCurrentIndex(1);
     QVERIFY(m_form->grab().save(folder + QStringLiteral("/frmMain.png")));
+}
+
+// A download appends its pages to one paragraph faster than a shown box can
+// lay it out each time: the text is whole at once, its layout follows, and
+// the box never paints a layout of text it no longer holds.
+void TestMainForm::dataBoxKeepsUpWithItsText()
+{
+    Ui::frmMain *ui = m_form->ui;
+    ui->SSTab1->setCurrentWidget(ui->tabRecords);
+    ui->SSTab2->setCurrentWidget(ui->tabReceive);
+    QPlainTextEdit *box = ui->txtReceive;
+    QTRY_VERIFY(box->isVisible());
+    QString expected;
+    for (int page = 0; page < 60; ++page) {
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral(" %1").arg((page + i) % 256, 2, 16, QLatin1Char('0')).toUpper();
+        records::appendText(box, text);
+        expected += text;
+    }
+    QCOMPARE(box->toPlainText(), expected);
+    QCOMPARE(box->document()->blockCount(), 1);
+    QTRY_VERIFY(laidOutWhole(box));
+
+    records::appendText(box, QStringLiteral(" 5B 5D"));
+    records::appendText(box, QStringLiteral(" 15"));
+    box->viewport()->repaint();
+    QVERIFY(laidOutWhole(box));
+
+    box->clear();
+    box->viewport()->repaint();
+    QCOMPARE(box->document()->firstBlock().layout()->lineCount(), 1);
 }
 
 QTEST_MAIN(TestMainForm)

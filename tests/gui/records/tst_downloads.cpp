@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -148,6 +150,7 @@ private slots:
     void recordDownloadExclusive();
     void boxAppend_data();
     void boxAppend();
+    void shownDataBoxDuringPages();
     void closeDuringPageLoop();
     void closeDuringRecordDownload();
     // trust on a bad line
@@ -961,6 +964,41 @@ void TstDownloads::boxAppend()
     else
         records::appendText(&box, text);
     QCOMPARE(box.toPlainText(), after);
+}
+
+// With the data box in view, pages come faster than its one growing
+// paragraph can be laid out and painted each time: the text is whole at
+// once, the box is painted far less often than a page comes, and once the
+// pages pause its layout covers all of the text.
+void TstDownloads::shownDataBoxDuringPages()
+{
+    Rig rig;
+    auto *ui = rig.ui();
+    ui->SSTab1->setCurrentWidget(ui->tabRecords);
+    ui->SSTab2->setCurrentWidget(ui->tabReceive);
+    rig.window->resize(1080, 690);
+    rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    ui->txtRecPages->setText(QStringLiteral("60"));
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    ui->txtReceive->viewport()->installEventFilter(&paints);
+
+    click(ui->CmdReadByPage);
+    QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 60 * 200));
+    QCOMPARE(ui->txtReceive->document()->blockCount(), 1);
+    QVERIFY2(paints.count < 20, qPrintable(QString::number(paints.count)));
+    const QTextLayout *layout = ui->txtReceive->document()->firstBlock().layout();
+    QTRY_VERIFY(layout->lineCount() > 0 &&
+                layout->lineAt(layout->lineCount() - 1).textStart() +
+                        layout->lineAt(layout->lineCount() - 1).textLength() ==
+                    60 * 200 * 3);
 }
 
 void TstDownloads::closeDuringPageLoop()
