@@ -28,7 +28,9 @@ namespace {
 constexpr int kPages = 327;
 constexpr int kPageBytes = 200;
 constexpr int kRecords = 1638;
-constexpr int kRuns = 5;
+constexpr int kRuns = 5;          // processing and export in the window
+constexpr int kWorkbookRuns = 51; // the workbook alone: short and noisy, so many
+constexpr int kReferenceRuns = 7; // python3-xlwt, a process each
 
 quint8 bcd(int n)
 {
@@ -127,7 +129,7 @@ int main(int argc, char *argv[])
         }
     }
     QByteArray bytes;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kWorkbookRuns; ++run) {
         t.start();
         tq::XlsWriter book;
         for (const Cell &c : std::as_const(cells))
@@ -148,9 +150,10 @@ int main(int argc, char *argv[])
                 median(processing), *std::min_element(processing.begin(), processing.end()));
     std::printf("  export, whole run (处理并导出EXCEL):    median %7.1f ms, best %7.1f ms\n",
                 median(exporting), *std::min_element(exporting.begin(), exporting.end()));
-    std::printf("  workbook alone (%lld cells, %lld bytes): median %7.1f ms, best %7.1f ms\n",
+    std::printf("  workbook alone (%lld cells, %lld bytes): median %7.2f ms, best %7.2f ms "
+                "over %d runs\n",
                 qlonglong(cells.size()), qlonglong(bytes.size()), median(workbook),
-                *std::min_element(workbook.begin(), workbook.end()));
+                *std::min_element(workbook.begin(), workbook.end()), kWorkbookRuns);
 
     // The reference: python3-xlwt writing the same cells.
     const QString tsv = dir.filePath(QStringLiteral("cells.tsv"));
@@ -163,7 +166,7 @@ int main(int argc, char *argv[])
     const QString script =
         QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("xlwt_reference.py"));
     QList<double> reference;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < kReferenceRuns; ++run) {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
                 {script, tsv, dir.filePath(QStringLiteral("xlwt.xls"))});
@@ -175,8 +178,9 @@ int main(int argc, char *argv[])
         reference.append(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble());
     }
     const double ref = median(reference);
-    std::printf("  xlwt reference, same cells:             median %7.1f ms\n", ref);
-    std::printf("  workbook alone is %.0f times faster than the reference\n",
+    std::printf("  xlwt reference, same cells:             median %7.1f ms over %d runs\n", ref,
+                kReferenceRuns);
+    std::printf("  workbook alone is %.0f times faster than the reference (goal at least 20)\n",
                 ref / median(workbook));
     return 0;
 }

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QtEndian>
 
+#include <algorithm>
+#include <vector>
+
 namespace tq {
 
 namespace {
@@ -31,6 +34,8 @@ constexpr int kMaxTextLength = 32767;      // characters a cell can hold
 constexpr int kStyleXfs = 15;              // the built-in cell styles
 constexpr quint16 kCellXf = kStyleXfs;     // the one cell format, right after them
 constexpr int kMaxSstBuckets = 128;
+constexpr qsizetype kRowCells = 16;   // cells a row has room for at first
+constexpr qsizetype kLabelBytes = 14; // a LABELSST record: header, row, column, format, string
 
 // The workbook stream, written record by record: begin() starts a record,
 // the values follow in little-endian order, end() fills in its length.
@@ -69,10 +74,16 @@ public:
     }
     Stream &utf16(QStringView text)
     {
-        const qsizetype at = m_bytes.size();
-        m_bytes.resize(at + 2 * text.size());
-        qToLittleEndian<quint16>(text.utf16(), text.size(), m_bytes.data() + at);
+        qToLittleEndian<quint16>(text.utf16(), text.size(), grow(2 * text.size()));
         return *this;
+    }
+    // n bytes more at the end, to be written in place: one call for what
+    // would otherwise be many small appends.
+    char *grow(qsizetype n)
+    {
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + n);
+        return m_bytes.data() + at;
     }
     // A short string of 8-bit characters (font and sheet names here are
     // ASCII): length byte, "compressed" flag, the characters.
@@ -161,6 +172,14 @@ void writeStrings(Stream &out, const QStringList &strings, quint32 references)
             next();
         if (i % perBucket == 0)
             buckets.append({quint32(out.pos()), quint16(4 + out.dataSize())});
+        if (out.dataSize() + 3 + 2 * s.size() <= kMaxRecordData) {
+            // The whole string in this record: length, flags, characters.
+            char *p = out.grow(3 + 2 * s.size());
+            qToLittleEndian(quint16(s.size()), p);
+            p[2] = 0x01;
+            qToLittleEndian<quint16>(s.utf16(), s.size(), p + 3);
+            continue;
+        }
         out.u16(quint16(s.size())).u8(0x01); // 16-bit characters
         qsizetype done = 0;
         while (done < s.size()) {
@@ -197,8 +216,11 @@ bool XlsWriter::setCell(int row, int column, const QString &text)
     if (row > int(m_rows.size()))
         m_rows.resize(row);
     QStringList &cells = m_rows[row - 1];
-    if (column > cells.size())
+    if (column > cells.size()) {
+        // Room for a row of an export at once, rather than growing by steps.
+        cells.reserve(std::max<qsizetype>(column, kRowCells));
         cells.resize(column);
+    }
     QString &cell = cells[column - 1];
     m_cellCount += (cell.isEmpty() ? 1 : 0) - (text.isEmpty() ? 1 : 0);
     cell = text;
@@ -218,8 +240,13 @@ QByteArray XlsWriter::save() const
     QStringList strings;
     QHash<QString, quint32> index;
     index.reserve(m_cellCount);
-    QList<quint32> cellStrings;
-    cellStrings.reserve(m_cellCount);
+    struct Label {
+        quint16 row;
+        quint16 column;
+        quint32 string;
+    };
+    std::vector<Label> labels;
+    labels.reserve(m_cellCount);
     qsizetype textBytes = 0;
     quint32 firstRow = 0, lastRow = 0;
     quint16 firstColumn = kMaxColumns, lastColumn = 0;
@@ -235,7 +262,7 @@ QByteArray XlsWriter::save() const
                 strings.append(text);
                 textBytes += 3 + 2 * text.size();
             }
-            cellStrings.append(*it);
+            labels.push_back({quint16(r), quint16(c), *it});
             if (lastRow == 0)
                 firstRow = quint32(r);
             lastRow = quint32(r + 1);
@@ -243,11 +270,11 @@ QByteArray XlsWriter::save() const
             lastColumn = qMax(lastColumn, quint16(c + 1));
         }
     }
-    if (cellStrings.isEmpty())
+    if (labels.empty())
         firstColumn = 0;
 
     // Cells, strings and their CONTINUE headers, and some 1 KB of fixed records.
-    Stream out(cellStrings.size() * 14 + textBytes * 8225 / 8224 + 4096);
+    Stream out(qsizetype(labels.size()) * kLabelBytes + textBytes * 8225 / 8224 + 4096);
 
     // Workbook globals.
     bof(out, 0x0005);
@@ -272,25 +299,23 @@ QByteArray XlsWriter::save() const
     out.begin(kStyle).u16(0x8000).u8(0).u8(0xFF).end(); // built-in "Normal" on XF 0
     const qsizetype sheetOffsetAt = out.pos() + 4;
     out.begin(kBoundSheet).u32(0).u8(0).u8(0).shortLatin1("Sheet1").end();
-    writeStrings(out, strings, quint32(cellStrings.size()));
+    writeStrings(out, strings, quint32(labels.size()));
     out.record(kEof);
 
     // The worksheet.
     out.patch32(sheetOffsetAt, quint32(out.pos()));
     bof(out, 0x0010);
     out.begin(kDimensions).u32(firstRow).u32(lastRow).u16(firstColumn).u16(lastColumn).u16(0).end();
-    qsizetype n = 0;
-    for (int r = 0; r < int(m_rows.size()); ++r) {
-        const QStringList &cells = m_rows[r];
-        for (int c = 0; c < cells.size(); ++c) {
-            if (!cells.at(c).isEmpty())
-                out.begin(kLabelSst)
-                    .u16(quint16(r))
-                    .u16(quint16(c))
-                    .u16(kCellXf)
-                    .u32(cellStrings.at(n++))
-                    .end();
-        }
+    // One LABELSST record per cell, written in place.
+    char *p = out.grow(qsizetype(labels.size()) * kLabelBytes);
+    for (const Label &l : labels) {
+        qToLittleEndian(kLabelSst, p);
+        qToLittleEndian(quint16(kLabelBytes - 4), p + 2);
+        qToLittleEndian(l.row, p + 4);
+        qToLittleEndian(l.column, p + 6);
+        qToLittleEndian(kCellXf, p + 8);
+        qToLittleEndian(l.string, p + 10);
+        p += kLabelBytes;
     }
     out.begin(kWindow2)
         .u16(0x06B6) // grid, headings, zeros, outline, selected, shown
