@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "HexBytes.h"
 #include "SimProcess.h"
 
@@ -155,12 +156,6 @@ Arrival receive(QtSerialLine &serial, const QByteArray &request, qsizetype size,
 double wireMs(int bytes, int baud)
 {
     return bytes * 10000.0 / baud;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -629,7 +624,7 @@ void TestSimulator::exitRestoresThePortMap()
     QCOMPARE(PortMap(dir.path()).devicePath(2), QStringLiteral("/dev/ttyS9"));
     QVERIFY(sim.stop());
     QCOMPARE(PortMap(dir.path()).devicePath(1), QStringLiteral("/dev/ttyUSB0"));
-    QVERIFY(readFile(map).contains("# ours"));
+    QVERIFY(fileBytes(map).contains("# ours"));
 
     // A map made for the simulator alone goes with it.
     SimProcess own(quietArgs());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreContext.h"
+#include "core/ProgressView.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,7 +22,7 @@ QString workbookName(const QDateTime &at);
 
 // What processing and the export read and show: in the program the data
 // text, the decoded lines, the progress panel and the message boxes.
-class ExportView
+class ExportView : public virtual ProgressView
 {
 public:
     virtual ~ExportView() = default;
@@ -34,12 +35,9 @@ public:
     // The decoded lines (txtHaveDone).
     virtual void clearLines() = 0;
     virtual void appendLine(const QString &line) = 0;
-    // The progress panel: shown or not, what runs, the piece count and the
-    // piece under way.
-    virtual void showProgress(bool shown) = 0;
+    // On the progress panel: what runs, and the piece count.
     virtual void showStage(const QString &text) = 0;
     virtual void showTotal(const QString &text) = 0;
-    virtual void showCounter(const QString &text) = 0;
 
     enum class Tone {
         Note,    // the system prompt, no icon

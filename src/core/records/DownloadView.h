@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/ProgressView.h"
+
 #include <QString>
 
 namespace tq::records {
 
 // What the downloads of the record memory read and show: in the program the
 // boxes of the tab "数据采集", the progress panel and the message boxes.
-class DownloadView
+class DownloadView : public virtual ProgressView
 {
 public:
     virtual ~DownloadView() = default;
@@ -23,9 +25,7 @@ public:
 
     // Empties the data text and the decoded lines.
     virtual void clearTexts() = 0;
-    // The progress panel, its counter and the byte address read last.
-    virtual void showProgress(bool shown) = 0;
-    virtual void showCounter(const QString &text) = 0;
+    // The byte address read last.
     virtual void showAddress(const QString &text) = 0;
 
     // The data text (txtReceive): text appended; the gap mark of a block

@@ -15,6 +15,19 @@ std::optional<quint16> pointerOf(const Reception &r)
     return r.answered() ? device::registerWord(r.answer.frame, 0) : std::nullopt;
 }
 
+// Reads count registers at reg and shows every byte that came; nothing when
+// the program closed during the wait.
+std::optional<Reception> readShown(RequestCycle &link, Cycle &cycle, quint16 reg, quint16 count,
+                                   qint32 waitMs)
+{
+    const Reception r =
+        cycle.transactRead(frame::read(link.stationId().value_or(0), 0x03, reg, count), waitMs);
+    if (link.waiter().stopped())
+        return std::nullopt;
+    cycle.showReply(r.received);
+    return r;
+}
+
 void showPointer(StoreView &view, quint16 pointer)
 {
     const QString text = QString::number(pointer);
@@ -32,27 +45,21 @@ void readCountAndPointer(RequestCycle &link, StoreView &view)
     view.setCountText(QString());
     if (!cycle->portOpen())
         return;
-    const quint8 station = link.stationId().value_or(0);
-
     cycle->prepare();
-    const Reception count = cycle->transactRead(
-        frame::read(station, 0x03, device::kRecordCountRegister, 1), kCountWaitMs);
-    if (link.waiter().stopped())
+    const auto count = readShown(link, *cycle, device::kRecordCountRegister, 1, kCountWaitMs);
+    if (!count)
         return;
-    cycle->showReply(count.received);
     // The count is a signed 16-bit number: a high byte of 0x80 or more does
     // not give one, and the count stays empty.
     if (const auto n =
-            count.answered() ? device::registerValue(count.answer.frame, 0) : std::nullopt)
+            count->answered() ? device::registerValue(count->answer.frame, 0) : std::nullopt)
         view.setCountText(QString::number(*n));
 
     cycle->discardInput();
-    const Reception reply = cycle->transactRead(
-        frame::read(station, 0x03, device::kRecordPointerRegister, 2), kPointerWaitMs);
-    if (link.waiter().stopped())
+    const auto reply = readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerWaitMs);
+    if (!reply)
         return;
-    cycle->showReply(reply.received);
-    if (const auto pointer = pointerOf(reply)) {
+    if (const auto pointer = pointerOf(*reply)) {
         showPointer(view, *pointer);
     } else {
         // A pointer and page count left over from an earlier read would send
@@ -69,13 +76,11 @@ void readPointer(RequestCycle &link, StoreView &view)
         return;
     view.setPointerText(QString());
     cycle->prepare();
-    const Reception reply = cycle->transactRead(
-        frame::read(link.stationId().value_or(0), 0x03, device::kRecordPointerRegister, 2),
-        kPointerAloneWaitMs);
-    if (link.waiter().stopped())
+    const auto reply =
+        readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerAloneWaitMs);
+    if (!reply)
         return;
-    cycle->showReply(reply.received);
-    if (const auto pointer = pointerOf(reply))
+    if (const auto pointer = pointerOf(*reply))
         showPointer(view, *pointer);
 }
 

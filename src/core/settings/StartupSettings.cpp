@@ -9,15 +9,12 @@ std::optional<Loaded> loadSettings(const ProgramFolder &folder, ProgramState &st
 {
     QString why;
     const auto comm = CommSettings::readFile(folder.file(settingsfile::kCommFile), &why);
-    if (!comm) {
-        if (cause)
-            *cause = why;
-        return std::nullopt;
+    if (comm) {
+        state.portNumber = comm->port;
+        state.baudRate = comm->baud;
     }
-    state.portNumber = comm->port;
-    state.baudRate = comm->baud;
-
-    const auto setup = ModuleSetup::readFile(folder.file(settingsfile::kModuleFile), &why);
+    const auto setup =
+        comm ? ModuleSetup::readFile(folder.file(settingsfile::kModuleFile), &why) : std::nullopt;
     if (!setup) {
         if (cause)
             *cause = why;

@@ -10,7 +10,7 @@
 namespace tq {
 
 DataExport::DataExport(AppContext &ctx, QObject *parent)
-    : QObject(parent), m_ctx(ctx), m_export(ctx, *this)
+    : QObject(parent), ProgressPanel(ctx.form), m_ctx(ctx), m_export(ctx, *this)
 {
     Ui::frmMain *ui = ctx.form.ui;
     connect(ui->Command3, &QAbstractButton::clicked, this, &DataExport::processData);
@@ -64,11 +64,6 @@ void DataExport::appendLine(const QString &line)
     cursor.insertText(line);
 }
 
-void DataExport::showProgress(bool shown)
-{
-    m_ctx.form.ui->PicCounter->setVisible(shown);
-}
-
 void DataExport::showStage(const QString &text)
 {
     m_ctx.form.ui->Label5_0->setText(text);
@@ -77,11 +72,6 @@ void DataExport::showStage(const QString &text)
 void DataExport::showTotal(const QString &text)
 {
     m_ctx.form.ui->Label4_3->setText(text);
-}
-
-void DataExport::showCounter(const QString &text)
-{
-    m_ctx.form.ui->lblCountIC->setText(text);
 }
 
 void DataExport::tell(const QString &text, Tone tone)

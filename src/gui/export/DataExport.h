@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/export/RecordExport.h"
+#include "gui/form/ProgressPanel.h"
 #include "gui/window/AppContext.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ class RecordProcessor;
 // the downloaded data text of txtReceive becomes one readable line per
 // record in txtHaveDone and, for the export, one row per record in a
 // workbook in the folder "data".
-class DataExport : public QObject, private ExportView
+class DataExport : public QObject, private ExportView, private ProgressPanel
 {
     Q_OBJECT
 public:
@@ -37,10 +38,8 @@ private:
     QString limitText() const override;
     void clearLines() override;
     void appendLine(const QString &line) override;
-    void showProgress(bool shown) override;
     void showStage(const QString &text) override;
     void showTotal(const QString &text) override;
-    void showCounter(const QString &text) override;
     void tell(const QString &text, Tone tone) override;
 
     AppContext &m_ctx;

@@ -10,8 +10,8 @@
 namespace tq {
 
 RecordDownloads::RecordDownloads(AppContext &ctx, QObject *parent)
-    : QObject(parent), m_ctx(ctx), m_store(new RecordStore(ctx, this)), m_pages(ctx, *this),
-      m_records(ctx, *this)
+    : QObject(parent), ProgressPanel(ctx.form), m_ctx(ctx), m_store(new RecordStore(ctx, this)),
+      m_pages(ctx, *this), m_records(ctx, *this)
 {
     Ui::frmMain *ui = ctx.form.ui;
     connect(ui->cmdReadAllpage, &QAbstractButton::clicked, this, &RecordDownloads::readAllPages);
@@ -103,16 +103,6 @@ void RecordDownloads::clearTexts()
 {
     m_ctx.form.ui->txtReceive->clear();
     m_ctx.form.ui->txtHaveDone->clear();
-}
-
-void RecordDownloads::showProgress(bool shown)
-{
-    m_ctx.form.ui->PicCounter->setVisible(shown);
-}
-
-void RecordDownloads::showCounter(const QString &text)
-{
-    m_ctx.form.ui->lblCountIC->setText(text);
 }
 
 void RecordDownloads::showAddress(const QString &text)

@@ -4,6 +4,7 @@
 #include "core/records/DownloadView.h"
 #include "core/records/PageDownload.h"
 #include "core/records/RecordDownload.h"
+#include "gui/form/ProgressPanel.h"
 #include "gui/window/AppContext.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class RecordStore;
 // by pages into txtReceive, or one record at a time (decoded into
 // txtHaveDone and data.txt), by hand or on Timer3. One download runs at a
 // time; "停止" ends either kind.
-class RecordDownloads : public QObject, private records::DownloadView
+class RecordDownloads : public QObject, private records::DownloadView, private ProgressPanel
 {
     Q_OBJECT
 public:
@@ -50,8 +51,6 @@ private:
     QString pageCountText() const override;
     void showWholeMemory(qint64 records, qint64 pointer, qint64 pages) override;
     void clearTexts() override;
-    void showProgress(bool shown) override;
-    void showCounter(const QString &text) override;
     void showAddress(const QString &text) override;
     void appendData(const QString &text) override;
     bool fillGap(qint64 address, int bytes, const QString &text) override;

@@ -1,4 +1,6 @@
 // The login's work with the account files, without the window.
+#include "FileBytes.h"
+
 #include "core/login/AccountFile.h"
 #include "core/login/Login.h"
 
@@ -12,12 +14,6 @@ using Kind = LoginCheck::Kind;
 
 namespace {
 constexpr credential::HashCost kCheap{1, 64, 1};
-
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TstLogin : public QObject
@@ -44,7 +40,7 @@ void TstLogin::firstStartCreatesTheFiles()
     QCOMPARE(start.table->size(), kTableEntries);
     QCOMPARE(start.table->first().name, QStringLiteral("demo"));
     QVERIFY(credential::hasDigestShape(start.table->first().credential));
-    QCOMPARE(read(folder.file(kStartLoginFile)), QByteArray("\"\",\"\"\r\n"));
+    QCOMPARE(fileBytes(folder.file(kStartLoginFile)), QByteArray("\"\",\"\"\r\n"));
 }
 
 void TstLogin::nothingIsCreatedWithoutAnInitialAccount()
@@ -95,7 +91,7 @@ void TstLogin::checks()
     QCOMPARE(int(check.kind), kind);
     QCOMPARE(check.name, kind == int(Kind::Match) ? name : QString());
     QCOMPARE(check.cause.isEmpty(), kind != int(Kind::Failed));
-    QCOMPARE(int(read(folder.file(kStartLoginFile)).count('\n')), remembered);
+    QCOMPARE(int(fileBytes(folder.file(kStartLoginFile)).count('\n')), remembered);
 }
 
 QTEST_GUILESS_MAIN(TstLogin)

@@ -1,5 +1,6 @@
 // The file operations behind the platform calls: a rename that never
 // replaces, and a sync that puts a file on the disk.
+#include "FileBytes.h"
 #include "core/settings/FileWriting.h"
 
 #include <QFile>
@@ -25,12 +26,6 @@ void write(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 } // namespace
 
 void TstFileWriting::renameNeverReplaces()
@@ -43,11 +38,11 @@ void TstFileWriting::renameNeverReplaces()
     write(taken, "old");
 
     QCOMPARE(files::renameNoReplace(from, taken), EEXIST);
-    QCOMPARE(read(taken), QByteArray("old"));
-    QCOMPARE(read(from), QByteArray("new"));
+    QCOMPARE(fileBytes(taken), QByteArray("old"));
+    QCOMPARE(fileBytes(from), QByteArray("new"));
 
     QCOMPARE(files::renameNoReplace(from, free), 0);
-    QCOMPARE(read(free), QByteArray("new"));
+    QCOMPARE(fileBytes(free), QByteArray("new"));
     QVERIFY(!QFile::exists(from));
 
     QCOMPARE(files::renameNoReplace(from, dir.filePath(QStringLiteral("again.xls"))), ENOENT);

@@ -3,6 +3,7 @@
 // download and a record step, with replies whose CRC is damaged, and a
 // window closed in the middle of a download.
 #include "Clicks.h"
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
@@ -27,12 +28,6 @@ using namespace tq;
 namespace {
 
 const char *const kClock = "2015-07-30 08:44:24";
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The main window in the simulator's folder, on the port the simulator
 // serves as COM1, with the program's own wait.
@@ -123,7 +118,7 @@ void TstRecordSim::pagesAndRecordWithRereads()
     for (int n = 0; n < 20; ++n)
         QCOMPARE(memory.mid(n * 28, 2), QByteArray("\x5B\x5D"));
     QCOMPARE(memory.mid(560), QByteArray(40, char(0xFF)));
-    QCOMPARE(readFile(w.file(QStringLiteral("page.txt"))),
+    QCOMPARE(fileBytes(w.file(QStringLiteral("page.txt"))),
              "\"" + received.left(600).toLatin1() + "\"\r\n\"" + received.mid(600, 600).toLatin1() +
                  "\"\r\n\"" + received.mid(1200).toLatin1() + "\"\r\n");
 
@@ -134,7 +129,7 @@ void TstRecordSim::pagesAndRecordWithRereads()
     const QString line = records::DoneData(received.left(84));
     QVERIFY2(line.startsWith(QStringLiteral("15年07月30日08时24分")), qPrintable(line));
     QCOMPARE(ui->txtHaveDone->toPlainText(), line + u'\n');
-    QCOMPARE(readFile(w.file(QStringLiteral("data.txt"))), "\"" + line.toUtf8() + "\r\n\"\r\n");
+    QCOMPARE(fileBytes(w.file(QStringLiteral("data.txt"))), "\"" + line.toUtf8() + "\r\n\"\r\n");
     // Page 0, page 1 twice, page 2 twice, record 1 twice.
     QTRY_COMPARE(w.memoryReads(), 7);
 }
@@ -154,14 +149,14 @@ void TstRecordSim::damagedRepliesAreNotUsed()
     click(ui->CmdReadByPage);
     // The page keeps its place as a gap mark, in the box and in page.txt.
     QCOMPARE(ui->txtReceive->toPlainText(), records::gapText(0, 200));
-    QCOMPARE(readFile(w.file(QStringLiteral("page.txt"))), QByteArray("\" [GAP:0+200]\"\r\n"));
+    QCOMPARE(fileBytes(w.file(QStringLiteral("page.txt"))), QByteArray("\" [GAP:0+200]\"\r\n"));
     QCOMPARE(w.messages.shown.size(), 1);
     QVERIFY2(w.messages.lastText().contains(QStringLiteral("第 1 页")),
              qPrintable(w.messages.lastText()));
 
     click(ui->cmdReadOneRec);
     QCOMPARE(ui->txtHaveDone->toPlainText(), QStringLiteral("\n"));
-    QCOMPARE(readFile(w.file(QStringLiteral("data.txt"))), QByteArray("\"\r\n\"\r\n"));
+    QCOMPARE(fileBytes(w.file(QStringLiteral("data.txt"))), QByteArray("\"\r\n\"\r\n"));
     QCOMPARE(w.messages.shown.size(), 2);
     QVERIFY2(w.messages.lastText().contains(QStringLiteral("第 1 条")),
              qPrintable(w.messages.lastText()));
@@ -182,7 +177,7 @@ void TstRecordSim::closeDuringDownload()
     QVERIFY(w.waiter.stopped());
     QVERIFY(w.messages.shown.isEmpty());
 
-    const QList<QByteArray> lines = readFile(w.file(QStringLiteral("page.txt"))).split('\n');
+    const QList<QByteArray> lines = fileBytes(w.file(QStringLiteral("page.txt"))).split('\n');
     QVERIFY(lines.size() >= 2);
     QVERIFY(lines.last().isEmpty()); // the file ends with CR LF
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tq {
+
+// The progress panel of a run over many pages or pieces: shown while it
+// runs, with the number of the one under way. Downloads, processing and the
+// export share the one panel.
+class ProgressView
+{
+public:
+    virtual ~ProgressView() = default;
+    virtual void showProgress(bool shown) = 0;
+    virtual void showCounter(const QString &text) = 0;
+};
+
+} // namespace tq
