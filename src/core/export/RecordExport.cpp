@@ -218,51 +218,12 @@ void RecordExport::exportWorkbook()
     const CommandGate::Mark processing(m_ctx.gate, CommandGate::Activity::Processing);
     if (!beginRun())
         return;
-
-    const QString dataFolder = m_ctx.folder.file(QStringLiteral("data"));
-    if (!QFileInfo::exists(dataFolder))
-        CreateNewDirectory(dataFolder);
-    if (!QFileInfo(dataFolder).isDir())
-        CreateNewDirectory(dataFolder + u'/');
-
-    m_view.showCounter(QStringLiteral("1"));
-    m_view.showProgress(true);
-    // Another program has the workbook open; it owns this marker.
-    if (QFileInfo::exists(m_ctx.folder.file(QStringLiteral("excel.bz")))) {
-        m_view.tell(kWorkbookInUse, ExportView::Tone::Note);
-        letEventsIn();
-        m_view.showProgress(false);
+    QString path;
+    const std::unique_ptr<SpreadsheetWorkbook> book = openWorkbook(&path);
+    if (!book)
         return;
-    }
 
-    const QString path = QDir(dataFolder).filePath(workbookName(m_ctx.now()));
-    // Where the spreadsheet application would open a seed file of one empty
-    // line, the workbook starts empty in memory; it reaches the disk whole
-    // under a name no other file has (never the seed's name over an older
-    // export), so no seed file is written.
-    SpreadsheetApplication excel;
-    excel.setVisible(true);
-    QString why;
-    std::unique_ptr<SpreadsheetWorkbook> book = excel.open(path, &why);
-    if (!book) {
-        m_view.showProgress(false);
-        exportFailed(workbookNotOpened(dataFolder, path, why));
-        return;
-    }
-    XlsWriter &sheet = book->worksheet(1);
-
-    sheet.setCell(1, 1, kTitle);
-    sheet.setCell(2, 1, kDateHeading);
-    sheet.setCell(2, 2, kDataHeading); // the first heading takes its place when V >= 1
-    for (int i = 0; i < m_tables->valuesPerRecord(); ++i) {
-        if (!sheet.setCell(2, i + 2, RecordProcessor::heading(i))) {
-            m_view.showProgress(false);
-            exportFailed(sheetFullText(2, i + 2));
-            return;
-        }
-    }
-
-    const RunEnd end = runPieces(&sheet);
+    const RunEnd end = runPieces(&book->worksheet(1));
     m_view.showProgress(false);
     switch (end) {
     case RunEnd::Done:
@@ -276,18 +237,67 @@ void RecordExport::exportWorkbook()
         exportFailed(sheetFullText(m_piece + kFirstDataRow, 1));
         return;
     }
+    saveWorkbook(*book, path);
+}
 
-    book->runAutoMacros(SpreadsheetWorkbook::xlAutoClose);
-    const bool saved = book->close(true);
-    excel.quit();
-    if (saved) {
-        QString told = kExported + QDir::toNativeSeparators(book->savedPath());
+std::unique_ptr<SpreadsheetWorkbook> RecordExport::openWorkbook(QString *path)
+{
+    const QString dataFolder = m_ctx.folder.file(QStringLiteral("data"));
+    if (!QFileInfo::exists(dataFolder))
+        CreateNewDirectory(dataFolder);
+    if (!QFileInfo(dataFolder).isDir())
+        CreateNewDirectory(dataFolder + u'/');
+
+    m_view.showCounter(QStringLiteral("1"));
+    m_view.showProgress(true);
+    // Another program has the workbook open; it owns this marker.
+    if (QFileInfo::exists(m_ctx.folder.file(QStringLiteral("excel.bz")))) {
+        m_view.tell(kWorkbookInUse, ExportView::Tone::Note);
+        letEventsIn();
+        m_view.showProgress(false);
+        return nullptr;
+    }
+
+    *path = QDir(dataFolder).filePath(workbookName(m_ctx.now()));
+    // Where the spreadsheet application would open a seed file of one empty
+    // line, the workbook starts empty in memory; it reaches the disk whole
+    // under a name no other file has (never the seed's name over an older
+    // export), so no seed file is written.
+    SpreadsheetApplication excel;
+    excel.setVisible(true);
+    QString why;
+    std::unique_ptr<SpreadsheetWorkbook> book = excel.open(*path, &why);
+    if (!book) {
+        m_view.showProgress(false);
+        exportFailed(workbookNotOpened(dataFolder, *path, why));
+        return nullptr;
+    }
+
+    XlsWriter &sheet = book->worksheet(1);
+    sheet.setCell(1, 1, kTitle);
+    sheet.setCell(2, 1, kDateHeading);
+    sheet.setCell(2, 2, kDataHeading); // the first heading takes its place when V >= 1
+    for (int i = 0; i < m_tables->valuesPerRecord(); ++i) {
+        if (!sheet.setCell(2, i + 2, RecordProcessor::heading(i))) {
+            m_view.showProgress(false);
+            exportFailed(sheetFullText(2, i + 2));
+            return nullptr;
+        }
+    }
+    return book;
+}
+
+void RecordExport::saveWorkbook(SpreadsheetWorkbook &book, const QString &path)
+{
+    book.runAutoMacros(SpreadsheetWorkbook::xlAutoClose);
+    if (book.close(true)) {
+        QString told = kExported + QDir::toNativeSeparators(book.savedPath());
         if (m_refused.any())
             told += u'\n' + refusedText();
         m_view.tell(told, ExportView::Tone::Note);
     } else {
         exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")
-                         .arg(QDir::toNativeSeparators(path), book->error()));
+                         .arg(QDir::toNativeSeparators(path), book.error()));
     }
     letEventsIn();
     m_view.showProgress(false);

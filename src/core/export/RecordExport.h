@@ -10,6 +10,7 @@
 namespace tq {
 
 class RecordProcessor;
+class SpreadsheetWorkbook;
 class XlsWriter;
 
 // Makes every missing folder along DirName. A folder that cannot be made is
@@ -78,6 +79,11 @@ private:
     bool mayRun() const;
     bool beginRun();
     RunEnd runPieces(XlsWriter *sheet);
+    // The workbook opened under the name of the moment in the data folder,
+    // with its title and headings; nothing, after the message, when it
+    // cannot be.
+    std::unique_ptr<SpreadsheetWorkbook> openWorkbook(QString *path);
+    void saveWorkbook(SpreadsheetWorkbook &book, const QString &path);
     QString refusedText() const;
     void letEventsIn();
     void exportFailed(const QString &why);
