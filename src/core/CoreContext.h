@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings/TextFile.h"
+#include "core/files/TextFile.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,10 +2,10 @@
 
 #include "core/export/RecordProcessor.h"
 #include "core/export/Spreadsheet.h"
+#include "core/files/FileWriting.h"
 #include "core/link/CommandGate.h"
 #include "core/link/NumberText.h"
 #include "core/link/RequestCycle.h"
-#include "core/settings/FileWriting.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/ProgramState.h"
 

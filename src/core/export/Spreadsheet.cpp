@@ -1,6 +1,6 @@
 #include "core/export/Spreadsheet.h"
 
-#include "core/settings/FileWriting.h"
+#include "core/files/FileWriting.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>

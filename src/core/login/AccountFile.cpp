@@ -1,7 +1,7 @@
 #include "core/login/AccountFile.h"
 
+#include "core/files/TextFile.h"
 #include "core/login/WriteForm.h"
-#include "core/settings/TextFile.h"
 
 namespace tq::accounts {
 

@@ -1,7 +1,7 @@
 #include "core/login/Login.h"
 
+#include "core/files/TextFile.h"
 #include "core/login/AccountFile.h"
-#include "core/settings/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,11 +47,11 @@ bool createLoginFile(const QString &path, const credential::HashCost &cost, QStr
 }
 } // namespace
 
-LoginStart prepareLogin(const ProgramFolder &folder, const credential::HashCost &cost)
+LoginStart prepareLogin(const QDir &folder, const credential::HashCost &cost)
 {
     LoginStart start;
-    const QString loginPath = folder.file(kLoginFile);
-    const QString rememberPath = folder.file(kStartLoginFile);
+    const QString loginPath = folder.filePath(kLoginFile);
+    const QString rememberPath = folder.filePath(kStartLoginFile);
 
     bool loginFileThere = QFileInfo::exists(loginPath);
     if (!loginFileThere)
@@ -83,7 +83,7 @@ LoginStart prepareLogin(const ProgramFolder &folder, const credential::HashCost 
 }
 
 LoginCheck checkLogin(const QList<Account> &table, const QString &name, const QString &typed,
-                      bool remember, const ProgramFolder &folder)
+                      bool remember, const QDir &folder)
 {
     LoginCheck check;
     if (name.isEmpty()) {
@@ -108,7 +108,7 @@ LoginCheck checkLogin(const QList<Account> &table, const QString &name, const QS
         check.name = entry.name;
         if (remember) {
             const auto line = rememberLine(entry.name);
-            const QString path = folder.file(kStartLoginFile);
+            const QString path = folder.filePath(kStartLoginFile);
             if (!line || !appendToFile(path, *line, &error, kOwnerOnly))
                 return failed(
                     QStringLiteral("无法记住用户名：%1")

@@ -2,8 +2,8 @@
 
 #include "core/login/Account.h"
 #include "core/login/Credential.h"
-#include "core/settings/ProgramFolder.h"
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,7 +26,7 @@ struct LoginStart {
 // environment (its password as a digest of the given cost), and
 // startlogin.set when it is missing; then reads the remembered name and the
 // account table.
-LoginStart prepareLogin(const ProgramFolder &folder, const credential::HashCost &cost);
+LoginStart prepareLogin(const QDir &folder, const credential::HashCost &cost);
 
 struct LoginCheck {
     enum class Kind {
@@ -44,6 +44,6 @@ struct LoginCheck {
 // examined, so an account listed twice is remembered twice; with remember,
 // each matching entry's name is appended to startlogin.set.
 LoginCheck checkLogin(const QList<Account> &table, const QString &name, const QString &typed,
-                      bool remember, const ProgramFolder &folder);
+                      bool remember, const QDir &folder);
 
 } // namespace tq::accounts

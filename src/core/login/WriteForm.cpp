@@ -1,6 +1,6 @@
 #include "core/login/WriteForm.h"
 
-#include "core/settings/TextFile.h"
+#include "core/files/TextFile.h"
 
 namespace tq::writeform {
 

@@ -1,10 +1,10 @@
 #include "core/records/PageReader.h"
 
+#include "core/files/TextFile.h"
 #include "core/link/Frame.h"
 #include "core/link/Hex.h"
 #include "core/link/RequestCycle.h"
 #include "core/settings/ProgramFolder.h"
-#include "core/settings/TextFile.h"
 
 namespace tq::records {
 

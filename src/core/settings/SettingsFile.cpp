@@ -1,7 +1,7 @@
 #include "core/settings/SettingsFile.h"
 
+#include "core/files/TextFile.h"
 #include "core/link/NumberText.h"
-#include "core/settings/TextFile.h"
 
 #include <QStringList>
 

@@ -85,7 +85,7 @@ LoginWindow::~LoginWindow()
 
 void LoginWindow::load()
 {
-    accounts::LoginStart start = accounts::prepareLogin(m_folder, m_hashCost);
+    accounts::LoginStart start = accounts::prepareLogin(QDir(m_folder.path()), m_hashCost);
     if (start.rememberedName)
         ui->txtUserName->setText(*start.rememberedName);
     ui->txtPassword->clear();
@@ -104,7 +104,7 @@ void LoginWindow::login()
     m_loggedInName.clear();
     const accounts::LoginCheck check =
         accounts::checkLogin(m_accounts, ui->txtUserName->text(), ui->txtPassword->text(),
-                             ui->Check1->isChecked(), m_folder);
+                             ui->Check1->isChecked(), QDir(m_folder.path()));
     switch (check.kind) {
     case Kind::EmptyName:
         m_messages.show(kEmptyName, title::kSystemError, MessageIcon::Warning);

@@ -31,7 +31,7 @@ void TstLogin::firstStartCreatesTheFiles()
     qputenv(kInitialUserVariable, "demo");
     qputenv(kInitialPasswordVariable, "demo1234");
     QTemporaryDir dir;
-    const ProgramFolder folder(dir.path());
+    const QDir folder(dir.path());
     const LoginStart start = prepareLogin(folder, kCheap);
 
     QVERIFY2(start.problems.isEmpty(), qPrintable(start.problems.join(u'\n')));
@@ -40,7 +40,7 @@ void TstLogin::firstStartCreatesTheFiles()
     QCOMPARE(start.table->size(), kTableEntries);
     QCOMPARE(start.table->first().name, QStringLiteral("demo"));
     QVERIFY(credential::hasDigestShape(start.table->first().credential));
-    QCOMPARE(fileBytes(folder.file(kStartLoginFile)), QByteArray("\"\",\"\"\r\n"));
+    QCOMPARE(fileBytes(folder.filePath(kStartLoginFile)), QByteArray("\"\",\"\"\r\n"));
 }
 
 void TstLogin::nothingIsCreatedWithoutAnInitialAccount()
@@ -48,7 +48,7 @@ void TstLogin::nothingIsCreatedWithoutAnInitialAccount()
     qunsetenv(kInitialUserVariable);
     qunsetenv(kInitialPasswordVariable);
     QTemporaryDir dir;
-    const LoginStart start = prepareLogin(ProgramFolder(dir.path()), kCheap);
+    const LoginStart start = prepareLogin(QDir(dir.path()), kCheap);
     QVERIFY(!start.table);
     QVERIFY(!start.rememberedName);
     QCOMPARE(start.problems.size(), 1);
@@ -83,7 +83,7 @@ void TstLogin::checks()
     QFETCH(int, kind);
     QFETCH(int, remembered);
     QTemporaryDir dir;
-    const ProgramFolder folder(dir.path());
+    const QDir folder(dir.path());
     const QList<Account> table = accounts::table(
         "\"op\",\"Passw0rd\"\r\n\"twice\",\"2\"\r\n\"twice\",\"2\"\r\n"
         "\"costly\",\"$argon2id$v=19$m=99999999,t=1,p=1$c2FsdHNhbHQ$aGFzaGhhc2g\"\r\n");
@@ -91,7 +91,7 @@ void TstLogin::checks()
     QCOMPARE(int(check.kind), kind);
     QCOMPARE(check.name, kind == int(Kind::Match) ? name : QString());
     QCOMPARE(check.cause.isEmpty(), kind != int(Kind::Failed));
-    QCOMPARE(int(fileBytes(folder.file(kStartLoginFile)).count('\n')), remembered);
+    QCOMPARE(int(fileBytes(folder.filePath(kStartLoginFile)).count('\n')), remembered);
 }
 
 QTEST_GUILESS_MAIN(TstLogin)

@@ -1,4 +1,4 @@
-#include "core/settings/TextFile.h"
+#include "core/files/TextFile.h"
 
 #include <QFile>
 #include <QSaveFile>

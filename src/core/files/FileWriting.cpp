@@ -1,4 +1,4 @@
-#include "core/settings/FileWriting.h"
+#include "core/files/FileWriting.h"
 
 #include <QFile>
 #include <QFileInfo>

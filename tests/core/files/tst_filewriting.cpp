@@ -1,7 +1,7 @@
 // The file operations behind the platform calls: a rename that never
 // replaces, and a sync that puts a file on the disk.
 #include "FileBytes.h"
-#include "core/settings/FileWriting.h"
+#include "core/files/FileWriting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
