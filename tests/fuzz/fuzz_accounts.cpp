@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 
 #include "core/login/AccountFile.h"
+#include "core/settings/ProgramState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
