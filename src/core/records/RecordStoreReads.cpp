@@ -24,7 +24,7 @@ void showPointer(StoreView &view, quint16 pointer)
 }
 } // namespace
 
-void readCountAndPointer(RequestCycle &link, StoreView &view)
+void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *onReply)
 {
     auto cycle = link.begin();
     if (!cycle)
@@ -34,9 +34,12 @@ void readCountAndPointer(RequestCycle &link, StoreView &view)
         return;
     const quint8 station = link.stationId().value_or(0);
 
+    const auto read = [&](const QByteArray &request, qint32 waitMs) {
+        return onReply ? cycle->awaitRead(request, *onReply) : cycle->transactRead(request, waitMs);
+    };
     cycle->prepare();
-    const Reception count = cycle->transactRead(
-        frame::read(station, 0x03, device::kRecordCountRegister, 1), kCountWaitMs);
+    const Reception count =
+        read(frame::read(station, 0x03, device::kRecordCountRegister, 1), kCountWaitMs);
     if (link.waiter().stopped())
         return;
     cycle->showReply(count.received);
@@ -47,8 +50,8 @@ void readCountAndPointer(RequestCycle &link, StoreView &view)
         view.setCountText(QString::number(*n));
 
     cycle->discardInput();
-    const Reception reply = cycle->transactRead(
-        frame::read(station, 0x03, device::kRecordPointerRegister, 2), kPointerWaitMs);
+    const Reception reply =
+        read(frame::read(station, 0x03, device::kRecordPointerRegister, 2), kPointerWaitMs);
     if (link.waiter().stopped())
         return;
     cycle->showReply(reply.received);
