@@ -16,7 +16,11 @@
 // logger (port open, station 2) and a virtual clock, and a fresh program
 // folder.
 struct CoreRig {
-    CoreRig() { logger.open(); }
+    CoreRig()
+    {
+        logger.open();
+        waiter.nextArrival = [this](qint64 now) { return logger.nextArrivalAfter(now); };
+    }
 
     QTemporaryDir dir;
     VirtualWaiter waiter;

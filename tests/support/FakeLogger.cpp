@@ -54,6 +54,16 @@ QByteArray FakeLogger::readAll()
     return out;
 }
 
+std::optional<qint64> FakeLogger::nextArrivalAfter(qint64 now) const
+{
+    std::optional<qint64> next;
+    for (const Sent &s : m_inFlight) {
+        if (s.at > now && (!next || s.at < *next))
+            next = s.at;
+    }
+    return next;
+}
+
 void FakeLogger::inject(const QByteArray &bytes, qint64 at)
 {
     m_inFlight.append({bytes, at});
@@ -133,7 +143,11 @@ void FakeLogger::write(const QByteArray &bytes)
         reply = withCrc(QByteArray() + bytes.at(0) + char(quint8(bytes.at(1)) | 0x80) + char(0x02));
         break;
     }
-    m_inFlight.append({*reply, now + delay});
+    // A reply may come in pieces, as a line hands bytes over in bursts.
+    const int pieces = qMax(1, replyPieces);
+    const qsizetype step = (reply->size() + pieces - 1) / pieces;
+    for (int k = 0; k * step < reply->size(); ++k)
+        m_inFlight.append({reply->mid(k * step, step), now + delay + k * pieceGapMs});
 }
 
 std::optional<QByteArray> FakeLogger::model(const QByteArray &req)

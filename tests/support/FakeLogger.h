@@ -43,6 +43,8 @@ public:
     // Test controls
     quint8 address = 2;
     qint64 replyDelayMs = 30;
+    int replyPieces = 1;       // a reply arrives in this many pieces...
+    qint64 pieceGapMs = 10;    // ...this far apart
     qint64 lateDelayMs = 250;  // for Fault::Late
     int truncateTo = 4;        // for Fault::Truncate
     Fault fault = Fault::None; // for every request...
@@ -63,6 +65,8 @@ public:
 
     // Bytes that arrive on the line at the given time, unasked.
     void inject(const QByteArray &bytes, qint64 at);
+    // When the next bytes after now arrive, if any are on their way.
+    std::optional<qint64> nextArrivalAfter(qint64 now) const;
 
     // Stores a 28-byte record at byte offset (n - 1) * 28.
     void storeRecord(int n, const QByteArray &record);

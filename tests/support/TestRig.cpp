@@ -10,6 +10,7 @@ TestRig::TestRig(bool openPort)
     s.waiter = &waiter;
     s.messages = &messages;
     s.now = [this] { return now; };
+    waiter.nextArrival = [this](qint64 at) { return logger.nextArrivalAfter(at); };
     window = std::make_unique<tq::MainWindow>(s);
     if (openPort)
         logger.open();

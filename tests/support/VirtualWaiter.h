@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <functional>
+#include <optional>
 
 // A wait on a virtual clock: time jumps ahead at once, after pending events
 // have been processed once, as the program's wait does. onWait runs inside
@@ -13,6 +14,10 @@ class VirtualWaiter final : public tq::Waiter
 {
 public:
     void delayMs(qint32 ms) override;
+    // Time jumps to the end of the wait, or to the next arrival on the line
+    // when nextArrival names one before it.
+    void waitForBytes(qint32 ms) override;
+    void wake() override {}
     qint64 nowMs() const override { return m_now; }
     void stop() override { m_stopped = true; }
     bool stopped() const override { return m_stopped; }
@@ -21,7 +26,9 @@ public:
     void advance(qint64 ms) { m_now += ms; }
 
     std::function<void(qint64 now, qint32 ms)> onWait;
-    QList<qint32> waits; // every wait asked for, in order
+    QList<qint32> waits; // every fixed wait asked for, in order
+    // When the next bytes after now arrive on the line, if any do.
+    std::function<std::optional<qint64>(qint64 now)> nextArrival;
 
 private:
     qint64 m_now = 1000;

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <utility>
+
 namespace tq {
 
 EventLoopWaiter::EventLoopWaiter()
@@ -38,6 +40,36 @@ void EventLoopWaiter::delayMs(qint32 ms)
         loop.exec();
     }
     m_loops.removeOne(&loop);
+}
+
+void EventLoopWaiter::waitForBytes(qint32 ms)
+{
+    if (m_stopped)
+        return;
+    // Bytes that came before the wait began end it at once, after pending
+    // events have had their turn.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (std::exchange(m_woken, false) || ms <= 0 || m_stopped)
+        return;
+    QEventLoop loop;
+    m_loops.append(&loop);
+    QEventLoop *outer = std::exchange(m_byteWait, &loop);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+    m_byteWait = outer;
+    m_woken = false;
+    m_loops.removeOne(&loop);
+}
+
+void EventLoopWaiter::wake()
+{
+    m_woken = true;
+    if (m_byteWait)
+        m_byteWait->quit();
 }
 
 void EventLoopWaiter::stop()

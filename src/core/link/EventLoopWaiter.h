@@ -16,6 +16,8 @@ class EventLoopWaiter final : public Waiter
 public:
     EventLoopWaiter();
     void delayMs(qint32 ms) override;
+    void waitForBytes(qint32 ms) override;
+    void wake() override;
     qint64 nowMs() const override;
     void stop() override;
     bool stopped() const override { return m_stopped; }
@@ -24,6 +26,8 @@ public:
 private:
     QElapsedTimer m_clock;
     QList<QEventLoop *> m_loops;
+    QEventLoop *m_byteWait = nullptr; // the innermost waitForBytes
+    bool m_woken = false;
     bool m_stopped = false;
 };
 

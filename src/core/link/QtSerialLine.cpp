@@ -11,6 +11,13 @@ namespace tq {
 
 QtSerialLine::QtSerialLine(QString programFolder) : m_map(std::move(programFolder)) {}
 
+void QtSerialLine::setArrivalHandler(std::function<void()> handler)
+{
+    QObject::disconnect(m_arrival);
+    if (handler)
+        m_arrival = QObject::connect(&m_port, &QSerialPort::readyRead, std::move(handler));
+}
+
 bool QtSerialLine::setCommPort(int n)
 {
     if (n < 1 || n > 255)

@@ -27,6 +27,7 @@ public:
     void discardOutput() override;
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    void setArrivalHandler(std::function<void()> handler) override;
 
     // "9600,N,8,1" -> 9600; only no parity, 8 data bits and 1 stop bit are
     // in use. 0 when the text is not such a setting.
@@ -35,6 +36,7 @@ public:
 private:
     PortMap m_map;
     QSerialPort m_port;
+    QMetaObject::Connection m_arrival;
     int m_commPort = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;

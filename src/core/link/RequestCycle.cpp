@@ -58,16 +58,66 @@ QByteArray Cycle::take()
     return received;
 }
 
+std::optional<ReplyShape> Cycle::earlierUnanswered(const QByteArray &request) const
+{
+    const RequestCycle &link = *m_link;
+    if (link.m_unanswered && link.m_unanswered->request != request &&
+        link.m_waiter.nowMs() - link.m_unanswered->sentAt <= RequestCycle::kLateAnswerMs)
+        return link.m_unanswered->shape;
+    return std::nullopt;
+}
+
 Reception Cycle::takeAnswer(const QByteArray &request)
+{
+    const auto earlier = earlierUnanswered(request);
+    return judge(request, take(), earlier);
+}
+
+Reception Cycle::awaitRead(const QByteArray &request, const LineTiming &timing)
 {
     RequestCycle &link = *m_link;
     const auto shape = ReplyShape::ofRead(request);
-    std::optional<ReplyShape> earlier;
-    if (link.m_unanswered && link.m_unanswered->request != request &&
-        link.m_waiter.nowMs() - link.m_unanswered->sentAt <= RequestCycle::kLateAnswerMs)
-        earlier = link.m_unanswered->shape;
+    const auto earlier = earlierUnanswered(request);
+    send(request);
+    const qint64 replyBytes = shape && shape->dataBytes >= 0 ? 5 + shape->dataBytes : 255;
+    const qint64 deadline = link.m_waiter.nowMs() + timing.timeoutMs(request.size(), replyBytes);
+    const qint64 gap = timing.gapMs();
+    link.m_line.setArrivalHandler([&link] { link.m_waiter.wake(); });
+    QByteArray received;
+    qint64 lastBytesAt = -1;
+    for (;;) {
+        const QByteArray more = link.m_line.readAll();
+        const qint64 now = link.m_waiter.nowMs();
+        if (!more.isEmpty()) {
+            received += more;
+            lastBytesAt = now;
+            // A whole frame that answers: no need to wait for anything more.
+            // One that would answer an earlier request too may be followed
+            // by this one's own, so the line is watched on.
+            if (shape) {
+                const Answer::Kind kind = findAnswer(received, *shape, earlier).kind;
+                if (kind == Answer::Kind::Reply || kind == Answer::Kind::Exception)
+                    break;
+            }
+        }
+        qint64 until = deadline;
+        if (lastBytesAt >= 0)
+            until = qMin(until, lastBytesAt + gap);
+        if (now >= until || link.m_waiter.stopped() || !link.m_line.isOpen())
+            break;
+        link.m_waiter.waitForBytes(qint32(until - now));
+    }
+    link.m_line.setArrivalHandler({});
+    return judge(request, received, earlier);
+}
+
+Reception Cycle::judge(const QByteArray &request, QByteArray received,
+                       const std::optional<ReplyShape> &earlier)
+{
+    RequestCycle &link = *m_link;
+    const auto shape = ReplyShape::ofRead(request);
     Reception r;
-    r.received = take();
+    r.received = std::move(received);
     if (!shape)
         return r;
     r.answer = findAnswer(r.received, *shape, earlier);

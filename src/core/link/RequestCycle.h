@@ -2,6 +2,7 @@
 
 #include "core/link/CommandGate.h"
 #include "core/link/Crc16.h"
+#include "core/link/LineTiming.h"
 #include "core/link/LinkDisplay.h"
 #include "core/link/ReplyMatch.h"
 #include "core/link/SerialLine.h"
@@ -55,6 +56,11 @@ public:
     QByteArray transact(const QByteArray &frame, qint32 ms);
     // The same for a read request, with the answer among the bytes.
     Reception transactRead(const QByteArray &request, qint32 ms);
+    // Sends a read request and waits only as long as its answer needs: until
+    // a frame answers it, until the line has been quiet for the frame gap
+    // after some bytes, or until the timeout of the request and its reply on
+    // the wire; the window stays live and the processor sleeps meanwhile.
+    Reception awaitRead(const QByteArray &request, const LineTiming &timing);
     // txtState shows the reply echo.
     void showReply(const QByteArray &reply);
     // Drops the waiting input again (between two requests of one command).
@@ -68,6 +74,10 @@ public:
 private:
     friend class RequestCycle;
     explicit Cycle(RequestCycle *link) : m_link(link) {}
+    // The reply shape of a different read just before, still unanswered.
+    std::optional<ReplyShape> earlierUnanswered(const QByteArray &request) const;
+    Reception judge(const QByteArray &request, QByteArray received,
+                    const std::optional<ReplyShape> &earlier);
     RequestCycle *m_link;
 };
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace tq {
 
 // What the program needs of its serial port. The program holds one line for
@@ -35,6 +37,9 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     // Every byte received and not yet taken, in arrival order.
     virtual QByteArray readAll() = 0;
+    // Called whenever bytes arrive, until replaced; an empty handler calls
+    // nothing. A line that cannot tell leaves the waiting to the clock.
+    virtual void setArrivalHandler(std::function<void()> handler) { (void)handler; }
 };
 
 } // namespace tq

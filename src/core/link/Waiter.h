@@ -15,6 +15,12 @@ public:
     // once, even for 0). Returns at once once stop() has been called.
     virtual void delayMs(qint32 ms) = 0;
 
+    // Waits at most ms, and less when wake() is called meanwhile: bytes
+    // arrived on the line. Pending events are processed as by delayMs.
+    virtual void waitForBytes(qint32 ms) = 0;
+    // Ends the innermost waitForBytes now.
+    virtual void wake() = 0;
+
     // Milliseconds on this waiter's clock.
     virtual qint64 nowMs() const = 0;
 

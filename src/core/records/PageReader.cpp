@@ -8,7 +8,7 @@
 
 namespace tq::records {
 
-PageRead ReadPage(CoreContext &ctx, qint64 address, int count)
+PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const LineTiming *onReply)
 {
     PageRead result;
     if (address < 0 || address > kLastByteAddress || count < 1 || count > 255) {
@@ -34,7 +34,8 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count)
         const QByteArray frame =
             frame::read(ctx.link.stationId().value_or(0), 0x04, quint16(address), quint16(count));
         ++result.reads;
-        const Reception reply = cycle->transactRead(frame, waitMs);
+        const Reception reply =
+            onReply ? cycle->awaitRead(frame, *onReply) : cycle->transactRead(frame, waitMs);
         if (reply.answered()) {
             cycle->crc16(reply.answer.frame, int(reply.answer.frame.size()) - 3);
             cycle->showReply(reply.received);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreContext.h"
+#include "core/link/LineTiming.h"
 #include "core/records/RecordText.h"
 
 #include <QString>
@@ -31,7 +32,8 @@ constexpr int kReadsPerPage = 3; // a damaged reply is read again at most twice
 // Reads count registers of the record memory at a byte address (function 4:
 // the register address is a byte offset) and appends one line to page.txt
 // for the call. Only a frame that answers the request is taken; bytes that
-// answer nothing are read again, and are never used.
-PageRead ReadPage(CoreContext &ctx, qint64 address, int count);
+// answer nothing are read again, and are never used. Each request waits the
+// fixed time of its size, or with onReply only as long as its reply needs.
+PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const LineTiming *onReply = nullptr);
 
 } // namespace tq::records

@@ -20,6 +20,11 @@ QString linkBusy()
     return QStringLiteral("正在与记录仪通讯，请稍后再试。");
 }
 
+QString noRecords()
+{
+    return QStringLiteral("记录仪中没有记录");
+}
+
 QString portLost()
 {
     return QStringLiteral("串口已关闭，读取已中止。");

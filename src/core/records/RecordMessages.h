@@ -10,6 +10,8 @@ QString portClosed();
 QString downloadRunning();
 QString linkBusy();
 QString portLost();
+// The fast download found the record count 0.
+QString noRecords();
 QString badStation();
 QString badWriteStation();
 QString badRecordCount();

@@ -15,13 +15,15 @@ std::optional<quint16> pointerOf(const Reception &r)
     return r.answered() ? device::registerWord(r.answer.frame, 0) : std::nullopt;
 }
 
-// Reads count registers at reg and shows every byte that came; nothing when
-// the program closed during the wait.
+// Reads count registers at reg, for waitMs or with onReply only as long as
+// its reply needs, and shows every byte that came; nothing when the program
+// closed during the wait.
 std::optional<Reception> readShown(RequestCycle &link, Cycle &cycle, quint16 reg, quint16 count,
-                                   qint32 waitMs)
+                                   qint32 waitMs, const LineTiming *onReply)
 {
+    const QByteArray request = frame::read(link.stationId().value_or(0), 0x03, reg, count);
     const Reception r =
-        cycle.transactRead(frame::read(link.stationId().value_or(0), 0x03, reg, count), waitMs);
+        onReply ? cycle.awaitRead(request, *onReply) : cycle.transactRead(request, waitMs);
     if (link.waiter().stopped())
         return std::nullopt;
     cycle.showReply(r.received);
@@ -37,7 +39,7 @@ void showPointer(StoreView &view, quint16 pointer)
 }
 } // namespace
 
-void readCountAndPointer(RequestCycle &link, StoreView &view)
+void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *onReply)
 {
     auto cycle = link.begin();
     if (!cycle)
@@ -46,7 +48,8 @@ void readCountAndPointer(RequestCycle &link, StoreView &view)
     if (!cycle->portOpen())
         return;
     cycle->prepare();
-    const auto count = readShown(link, *cycle, device::kRecordCountRegister, 1, kCountWaitMs);
+    const auto count =
+        readShown(link, *cycle, device::kRecordCountRegister, 1, kCountWaitMs, onReply);
     if (!count)
         return;
     // The count is a signed 16-bit number: a high byte of 0x80 or more does
@@ -56,7 +59,8 @@ void readCountAndPointer(RequestCycle &link, StoreView &view)
         view.setCountText(QString::number(*n));
 
     cycle->discardInput();
-    const auto reply = readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerWaitMs);
+    const auto reply =
+        readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerWaitMs, onReply);
     if (!reply)
         return;
     if (const auto pointer = pointerOf(*reply)) {
@@ -77,7 +81,7 @@ void readPointer(RequestCycle &link, StoreView &view)
     view.setPointerText(QString());
     cycle->prepare();
     const auto reply =
-        readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerAloneWaitMs);
+        readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerAloneWaitMs, nullptr);
     if (!reply)
         return;
     if (const auto pointer = pointerOf(*reply))

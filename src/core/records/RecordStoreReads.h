@@ -23,8 +23,9 @@ inline constexpr qint32 kPointerAloneWaitMs = 300; // "读指针"
 
 // "读记录信息": the count, then the pointer, in one cycle, so that the
 // command text shows both requests. The count is emptied first; a pointer
-// that did not come empties the pointer and the pages.
-void readCountAndPointer(RequestCycle &link, StoreView &view);
+// that did not come empties the pointer and the pages. Each request waits its
+// fixed time, or with onReply only as long as its reply needs.
+void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *onReply = nullptr);
 
 // "读指针": the pointer alone; the pages follow it only when it came.
 void readPointer(RequestCycle &link, StoreView &view);

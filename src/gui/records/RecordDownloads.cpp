@@ -1,6 +1,10 @@
 #include "gui/records/RecordDownloads.h"
 
+#include "core/link/QtSerialLine.h"
 #include "core/records/DownloadSteps.h"
+#include "core/records/FastDownload.h"
+#include "core/records/RecordMessages.h"
+#include "core/records/RecordText.h"
 #include "gui/form/BoxText.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
@@ -15,6 +19,7 @@ RecordDownloads::RecordDownloads(AppContext &ctx, QObject *parent)
 {
     Ui::frmMain *ui = ctx.form.ui;
     connect(ui->cmdReadAllpage, &QAbstractButton::clicked, this, &RecordDownloads::readAllPages);
+    connect(ui->cmdFastRead, &QAbstractButton::clicked, this, &RecordDownloads::readFast);
     connect(ui->CmdReadByPage, &QAbstractButton::clicked, this, &RecordDownloads::readPagesByCount);
     connect(ui->Command2, &QAbstractButton::clicked, this, &RecordDownloads::readOnePage);
     connect(ui->cmdReadOneRec, &QAbstractButton::clicked, this, &RecordDownloads::readOneRecord);
@@ -32,6 +37,64 @@ RecordDownloads::Download RecordDownloads::running() const
 void RecordDownloads::readAllPages()
 {
     records::whenPortFree(m_ctx, *this, false, [this] { m_pages.readPages(true); });
+}
+
+void RecordDownloads::readFast()
+{
+    records::whenPortFree(m_ctx, *this, false, [this] { readFastNow(); });
+}
+
+void RecordDownloads::readFastNow()
+{
+    if (!records::lineReady(m_ctx, *this))
+        return;
+    clearTexts();
+    showProgress(true);
+    qint32 baud = QtSerialLine::baudOf(m_ctx.line.settings());
+    if (baud <= 0)
+        baud = m_ctx.state.baudRate;
+    records::FastDownload fast(m_ctx, baud);
+    fast.storeView = &m_store->boxes();
+    fast.onProgress = [this](const records::FastDownload::Progress &p) {
+        showCounter(QString::number(p.page - 1));
+    };
+    fast.onPage = [this](qint64, const QString &text) { appendData(text); };
+    const records::FastDownload::Result r = fast.run(false);
+    if (m_ctx.link.waiter().stopped())
+        return; // the program is closing: nothing more to show
+    showProgress(false);
+
+    using End = records::FastDownload::Result::End;
+    QStringList report;
+    switch (r.end) {
+    case End::Done:
+    case End::Stopped:
+        break;
+    case End::NoRecords:
+        report.append(records::message::noRecords());
+        break;
+    case End::InfoNotRead:
+        report.append(r.error);
+        break;
+    case End::PortLost:
+        report.append(records::message::portLost());
+        break;
+    case End::FileFailed:
+        report.append(records::message::pageFileFailed(r.error));
+        break;
+    }
+    if (!r.missedPages.isEmpty())
+        report.append(records::message::pagesMissed(
+            r.missedPages, records::recordsOnPages(r.missedPages, r.recordCount)));
+    if (r.pages > 0 && r.pagesAsked < r.pages) {
+        QList<qint64> unread;
+        for (qint64 p = r.pagesAsked + 1; p <= r.pages; ++p)
+            unread.append(p);
+        report.append(records::message::pagesNotAskedFor(
+            unread, records::recordsOnPages(unread, r.recordCount)));
+    }
+    if (!report.isEmpty())
+        tell(report.join(QLatin1Char('\n')));
 }
 
 void RecordDownloads::readPagesByCount()

@@ -27,7 +27,10 @@ public:
     // The commands run when the port is free: a click while another command
     // waits for its reply runs after it. A download cannot start while
     // another runs; the operator is told so at once.
-    void readAllPages();        // "读取所有记录" (cmdReadAllpage): a fixed 327 pages
+    void readAllPages(); // "读取所有记录" (cmdReadAllpage): a fixed 327 pages
+    // "快速读取" (cmdFastRead): the count and pointer, then the pages that
+    // hold records, each request ending on its reply instead of a fixed wait.
+    void readFast();
     void readPagesByCount();    // "按页读取所有记录" (CmdReadByPage): txtRecPages pages
     void readOnePage();         // "单页" (Command2)
     void readOneRecord();       // "单条" (cmdReadOneRec)
@@ -64,6 +67,7 @@ private:
     RecordStore *m_store;
     records::PageDownload m_pages;
     records::RecordDownload m_records;
+    void readFastNow();
 };
 
 } // namespace tq

@@ -21,6 +21,9 @@ public:
     void clearPointer();    // "清指针" (cmdWriteREC)
     void manualRecord();    // "手动记录" (Command1)
 
+    // The three boxes, for another command that reads the count and pointer.
+    records::StoreView &boxes() { return *this; }
+
 private:
     // records::StoreView, on the boxes of the frame.
     void setCountText(const QString &text) override;

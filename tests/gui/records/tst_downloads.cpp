@@ -155,6 +155,8 @@ private slots:
     void closeDuringRecordDownload();
     // trust on a bad line
     void lostPageNeverMakesARecord();
+    void fastRead_data();
+    void fastRead();
     void commandsRunBetweenPages();
     void closingThePortWaitsForThePage();
     void noExportOfHalfADownload();
@@ -1253,6 +1255,72 @@ void TstDownloads::fileThatFillsUpEndsTheDownload()
     const QByteArray pages = rig.readFile(QStringLiteral("page.txt")).mid(earlier.size() + 2);
     QVERIFY2(wholeLines(pages), pages.right(60).constData());
     QCOMPARE(pages.count('\n'), byRecord ? 2 : 1);
+}
+
+void TstDownloads::fastRead_data()
+{
+    QTest::addColumn<QList<int>>("pageFaults"); // one per page request
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("told"); // a word of the message; empty: none
+    QTest::newRow("20 records, three pages") << QList<int>() << 20 << "";
+    QTest::newRow("page 2 stays damaged")
+        << QList<int>{int(Fault::None), int(Fault::CorruptCrc), int(Fault::CorruptCrc),
+                      int(Fault::CorruptCrc)}
+        << 20 << "第 2 页";
+    QTest::newRow("no records") << QList<int>() << 0 << "记录仪中没有记录";
+}
+
+// "快速读取" reads the count and pointer, then the pages that hold records,
+// each request ending on its reply; the data text, page.txt and what the
+// operator is told are those of "按页读取所有记录" for the same pages.
+void TstDownloads::fastRead()
+{
+    QFETCH(QList<int>, pageFaults);
+    QFETCH(int, records);
+    QFETCH(QString, told);
+    Rig fast, paged;
+    for (Rig *rig : {&fast, &paged}) {
+        for (int n = 1; n <= 20; ++n)
+            rig->logger.storeRecord(n, record(n));
+        rig->logger.holding[0x26] = quint16(records);
+        rig->logger.holding[0x27] = quint16(records * 28);
+        for (int f : pageFaults)
+            rig->logger.script.append(Fault(f));
+    }
+    fast.logger.script.prepend(Fault::None); // the pointer
+    fast.logger.script.prepend(Fault::None); // the count
+
+    const qint64 start = fast.waiter.nowMs();
+    click(fast.button(QStringLiteral("cmdFastRead")));
+    auto *ui = fast.ui();
+    QCOMPARE(ui->txtRecord->text(), QString::number(records));
+    QCOMPARE(ui->txtRecPoint->text(), QString::number(records * 28));
+    QCOMPARE(ui->txtRecPages->text(), records ? QStringLiteral("3") : QStringLiteral("1"));
+    QVERIFY(fast.waiter.waits.isEmpty()); // no fixed wait, no pause between pages
+    QVERIFY(!fast.panelShown());
+    QCOMPARE(fast.messages.shown.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QVERIFY2(fast.messages.lastText().contains(told), qPrintable(fast.messages.lastText()));
+    if (records == 0) {
+        QCOMPARE(fast.logger.sent.size(), 2);
+        QVERIFY(ui->txtReceive->toPlainText().isEmpty());
+        return;
+    }
+    // 30 ms an answer: the count, the pointer and the pages. A damaged page
+    // ends 50 ms of quiet after its bytes, and so does page 3's one frame
+    // after it, which could be page 2's late answer and is read again.
+    QCOMPARE(fast.waiter.nowMs() - start,
+             qint64(fast.logger.sent.size()) * 30 + (pageFaults.isEmpty() ? 0 : 4 * 50));
+
+    paged.ui()->txtRecPages->setText(QStringLiteral("3"));
+    paged.ui()->txtRecord->setText(QString::number(records));
+    click(paged.ui()->CmdReadByPage);
+    QCOMPARE(ui->txtReceive->toPlainText(), paged.ui()->txtReceive->toPlainText());
+    QCOMPARE(fast.readFile(QStringLiteral("page.txt")), paged.readFile(QStringLiteral("page.txt")));
+    QCOMPARE(fast.messages.shown.size(), paged.messages.shown.size());
+    if (!told.isEmpty())
+        QCOMPARE(fast.messages.lastText(), paged.messages.lastText());
+    QCOMPARE(fast.logger.frames().mid(2), paged.logger.frames());
 }
 
 QTEST_MAIN(TstDownloads)

@@ -86,6 +86,7 @@ private slots:
     void pagesAndRecordWithRereads();
     void damagedRepliesAreNotUsed();
     void closeDuringDownload();
+    void fastReadOnAPacedLine();
 };
 
 void TstRecordSim::initTestCase()
@@ -188,6 +189,28 @@ void TstRecordSim::closeDuringDownload()
     }
     QTRY_VERIFY(!w.window->isVisible());
     QVERIFY(!w.serial->isOpen());
+}
+
+// "快速读取" against the simulator answering at the pace of a 9600 baud
+// line: the same text as the page download of the same pages. (How fast it
+// is, the benchmark measures.)
+void TstRecordSim::fastReadOnAPacedLine()
+{
+    SimWindow w({"--pace", "9600"});
+    QVERIFY(w.start());
+    auto *ui = w.ui();
+    QTRY_VERIFY(!w.window->Timer3.isActive());
+
+    w.window->findChild<QPushButton *>(QStringLiteral("cmdFastRead"))->click();
+    QVERIFY2(w.messages.shown.isEmpty(), qPrintable(w.messages.lastText()));
+    QCOMPARE(ui->txtRecord->text(), QStringLiteral("20"));
+    QCOMPARE(ui->txtRecPages->text(), QStringLiteral("3"));
+    const QString fast = ui->txtReceive->toPlainText();
+    QCOMPARE(fast.size(), 3 * 600);
+
+    click(ui->CmdReadByPage);
+    QVERIFY2(w.messages.shown.isEmpty(), qPrintable(w.messages.lastText()));
+    QCOMPARE(fast, ui->txtReceive->toPlainText());
 }
 
 QTEST_MAIN(TstRecordSim)

@@ -1,0 +1,142 @@
+// "快速读取" against the logger simulator paced like a wire, beside
+// "按页读取所有记录" on the same pages and the limit of the line itself: the
+// wire time of every request and reply plus the logger's answer delay. The
+// window is shown with the tab 数据源 in view, and the processor time of the
+// whole program is taken over the download.
+#include "RecordedMessages.h"
+#include "SimProcess.h"
+
+#include "core/link/EventLoopWaiter.h"
+#include "core/link/LineTiming.h"
+#include "core/link/QtSerialLine.h"
+#include "gui/window/MainWindow.h"
+#include "ui_frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace tq;
+
+namespace {
+
+constexpr qint64 kAnswerMs = 20;   // the simulator's answer delay
+constexpr int kEstimatePages = 20; // the page download of a full memory, estimated
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timed {
+    double wallMs = 0;
+    double cpuSeconds = 0;
+};
+
+Timed timedClick(QPushButton *button)
+{
+    QElapsedTimer t;
+    const double cpu0 = cpuSeconds();
+    t.start();
+    button->click();
+    return {double(t.nsecsElapsed()) / 1e6, cpuSeconds() - cpu0};
+}
+
+bool run(int baud, int records)
+{
+    SimProcess sim({"--records", QString::number(records), "--interval", "0", "--pace",
+                    QString::number(baud), "--answer-ms", QString::number(kAnswerMs)});
+    if (!sim.start()) {
+        std::printf("  the simulator did not start: %s\n", qPrintable(sim.errorString()));
+        return false;
+    }
+    QtSerialLine serial(sim.folder());
+    serial.setCommPort(sim.comPort());
+    serial.setSettings(QStringLiteral("%1,N,8,1").arg(baud));
+    if (!serial.open()) {
+        std::printf("  %s\n", qPrintable(serial.errorString()));
+        return false;
+    }
+    EventLoopWaiter waiter;
+    RecordedMessages messages;
+    MainWindowServices services;
+    services.folder = sim.folder();
+    services.line = &serial;
+    services.waiter = &waiter;
+    services.messages = &messages;
+    MainWindow window(services);
+    window.state().baudRate = baud;
+    window.show();
+    Ui::frmMain *ui = window.ui;
+    ui->txtStationID->setText(QStringLiteral("2"));
+    // The tab 记录导入导出 with 数据源 in view: the text box is laid out as it
+    // grows.
+    ui->SSTab1->setCurrentWidget(ui->tabRecords);
+    ui->SSTab2->setCurrentWidget(ui->tabReceive);
+    QApplication::processEvents();
+
+    const Timed fast = timedClick(window.findChild<QPushButton *>(QStringLiteral("cmdFastRead")));
+    const qint64 pages = ui->txtRecPages->text().toLongLong();
+    const qsizetype characters = ui->txtReceive->toPlainText().size();
+    if (!messages.shown.isEmpty() || characters != pages * 600) {
+        std::printf("  the fast download did not read everything: %s\n",
+                    qPrintable(messages.lastText()));
+        return false;
+    }
+
+    const qint64 paged = qMin<qint64>(pages, kEstimatePages);
+    ui->txtRecPages->setText(QString::number(paged));
+    const Timed slow = timedClick(ui->CmdReadByPage);
+    const double slowMs = slow.wallMs * double(pages) / double(paged);
+
+    // The line's own limit: every request (8 bytes) and reply on the wire,
+    // and the answer delay before each reply: the count (7 bytes), the
+    // pointer (9 bytes) and the pages (205 bytes).
+    const auto exchange = [baud](qint64 reply) {
+        return double(LineTiming::wireMs(8, baud) + kAnswerMs) + 10000.0 * reply / baud;
+    };
+    const double limitMs = exchange(7) + exchange(9) + double(pages) * exchange(205);
+
+    std::printf("  %5d baud, %4d records, %3lld pages\n", baud, records, pages);
+    std::printf("    快速读取            %8.0f ms  processor %.3f s = %.1f %% of one core"
+                " (goal at most 5 %%)\n",
+                fast.wallMs, fast.cpuSeconds, 100.0 * fast.cpuSeconds * 1000.0 / fast.wallMs);
+    std::printf("    按页读取所有记录    %8.0f ms%s\n", slowMs,
+                paged < pages ? qPrintable(QStringLiteral("  (from %1 pages)").arg(paged)) : "");
+    std::printf("    line limit          %8.0f ms\n", limitMs);
+    std::printf("    快速读取 is %.1f times faster than 按页读取所有记录 (goal at least 4),"
+                " %.2f times the line limit (goal at most 1.15)\n",
+                slowMs / fast.wallMs, fast.wallMs / limitMs);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The simulator lies beside the benchmark in the build.
+    if (qEnvironmentVariableIsEmpty("TQ_SIM"))
+        qputenv("TQ_SIM", QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral("tq8860m-sim"))
+                              .toLocal8Bit());
+    std::printf("fast download benchmark: the simulator paced like a wire, answering %lld ms "
+                "after each request\n",
+                kAnswerMs);
+    bool ok = true;
+    for (int baud : {9600, 57600})
+        for (int records : {120, 1638})
+            ok = run(baud, records) && ok;
+    return ok ? 0 : 1;
+}

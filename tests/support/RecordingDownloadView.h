@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/records/DownloadView.h"
+#include "core/records/RecordText.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// What a download shows, kept instead of shown: it stands in for the window.
+struct RecordingView final : tq::records::DownloadView {
+    QString count = QStringLiteral("0");
+    QString number = QStringLiteral("1");
+    QString pages = QStringLiteral("0");
+    QString data;
+    QString done;
+    QStringList counters;
+    QStringList told;
+    bool progress = false;
+    int stepMs = 0;
+    std::function<void(const QString &)> onCounter;
+
+    QString recordCountText() const override { return count; }
+    QString numberText() const override { return number; }
+    void setNumberText(const QString &text) override { number = text; }
+    QString pageCountText() const override { return pages; }
+    void showWholeMemory(qint64 records, qint64, qint64 p) override
+    {
+        count = QString::number(records);
+        pages = QString::number(p);
+    }
+    void clearTexts() override { data.clear(), done.clear(); }
+    void showProgress(bool shown) override { progress = shown; }
+    void showCounter(const QString &text) override
+    {
+        counters << text;
+        if (onCounter)
+            onCounter(text);
+    }
+    void showAddress(const QString &) override {}
+    void appendData(const QString &text) override { data += text; }
+    bool fillGap(qint64 address, int bytes, const QString &text) override
+    {
+        const auto filled = tq::records::fillGap(data, address, bytes, text);
+        if (filled)
+            data = *filled;
+        return bool(filled);
+    }
+    void trimAndAppendData(const QString &text) override { data = data.trimmed() + text; }
+    QString appendDone(const QString &line) override { return done += line; }
+    void startSteps(int ms) override { stepMs = ms; }
+    void stopSteps() override { stepMs = 0; }
+    void tell(const QString &text) override { told << text; }
+};
