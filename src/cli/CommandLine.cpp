@@ -151,8 +151,7 @@ const QList<Command> &commands()
 {
     static const QList<Command> list{
         {QStringLiteral("info"), QStringLiteral("[--format text|csv|json]"),
-         QStringLiteral("address, baud code, interval, clock, start of recording, storage "
-                        "state, record count, pointer and pages"),
+         QStringLiteral("the logger's settings, clock and record store"),
          QStringLiteral("Reads the logger's settings and its record store: the address (asked "
                         "at 250, where every logger answers), the baud-rate code, the recording "
                         "interval, the clock, the start-of-recording time, the two storage-state "

@@ -49,6 +49,8 @@ private slots:
     void downloadNamesMissingPages();
     void exportOfTheRawText();
 
+    void signalEndsACommand();
+
     void portGivenAsDevice();
     void passwordTypedOnTheTerminal_data();
     void passwordTypedOnTheTerminal();
@@ -365,6 +367,40 @@ void TestCliCommands::exportOfTheRawText()
     const CliFolder::Run badEnding =
         folder.run({"export", folder.file("raw.txt"), "--out", folder.file("x.txt")}, false);
     QCOMPARE(badEnding.exitCode, 2);
+}
+
+// SIGTERM ends a command between two requests: an endless live reading
+// ends as it normally does; a download ends interrupted, writing nothing.
+void TestCliCommands::signalEndsACommand()
+{
+    CliFolder folder;
+    // Paced like a 9600 baud line: the whole memory takes a minute.
+    SimProcess sim({"--records", "1638", "--pace", "9600"}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QStringList account{"--folder", folder.path(),     "--user",
+                              "demo",     "--password-file", folder.file("password")};
+
+    QProcess live;
+    live.start(qEnvironmentVariable("TQ_CLI"), QStringList{"live", "--every", "200"} + account);
+    QVERIFY(live.waitForReadyRead(10000));
+    live.terminate();
+    QVERIFY(live.waitForFinished(5000));
+    QCOMPARE(live.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(live.exitCode(), 0);
+    QVERIFY(live.readAllStandardOutput().startsWith(
+        QDate::currentDate().toString(Qt::ISODate).toUtf8()));
+
+    QProcess download;
+    download.start(qEnvironmentVariable("TQ_CLI"),
+                   QStringList{"download", "--all", "--out", folder.file("records.csv")} + account);
+    QTest::qWait(2000);
+    download.terminate();
+    QVERIFY(download.waitForFinished(5000));
+    QCOMPARE(download.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(download.exitCode(), 130);
+    QCOMPARE(QString::fromUtf8(download.readAllStandardError()),
+             QStringLiteral("tq8860m-cli: 已中断\n"));
+    QVERIFY(!QFile::exists(folder.file("records.csv")));
 }
 
 void TestCliCommands::portGivenAsDevice()
