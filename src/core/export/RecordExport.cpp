@@ -2,6 +2,7 @@
 
 #include "core/export/RecordProcessor.h"
 #include "core/export/Spreadsheet.h"
+#include "core/export/WorkbookSheet.h"
 #include "core/files/FileWriting.h"
 #include "core/link/CommandGate.h"
 #include "core/link/NumberText.h"
@@ -21,14 +22,6 @@ const QString kEmptySource = QStringLiteral("数据源为空，请先读取记�
 const QString kWorkbookInUse = QStringLiteral("EXCEL已打开");
 const QString kExported = QStringLiteral("EXCEL数据表已成功生成，文件所在位置为");
 const QString kNotExported = QStringLiteral("EXCEL数据表未能生成：");
-
-// The workbook's fixed cells.
-const QString kTitle = QStringLiteral("温湿度数据在线记录系统表");
-const QString kDateHeading = QStringLiteral("日期");
-const QString kDataHeading = QStringLiteral("数据(单位：℃)");
-
-// Row of piece j: rows 1 and 2 hold the title and the headings.
-constexpr int kFirstDataRow = 2;
 
 QString sheetFullText(int row, int column)
 {
@@ -149,13 +142,8 @@ RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
             ++m_refused.badTime;
         if (!row)
             continue;
-        if (sheet) {
-            const int r = j + kFirstDataRow;
-            if (!sheet->setCell(r, 1, row->timeText + u' '))
-                return RunEnd::SheetFull;
-            for (int i = 0; i < row->values.size(); ++i)
-                sheet->setCell(r, i + 2, RecordProcessor::valueText(row->values.at(i)));
-        }
+        if (sheet && !workbook::writeRow(*sheet, j, *row))
+            return RunEnd::SheetFull;
         m_view.appendLine(RecordProcessor::line(*row, j));
         letEventsIn();
         if (m_stopped || m_ctx.link.waiter().stopped())
@@ -234,7 +222,7 @@ void RecordExport::exportWorkbook()
         exportFailed(badBoxText(QStringLiteral("条数"), QStringLiteral("记录条数")));
         return;
     case RunEnd::SheetFull:
-        exportFailed(sheetFullText(m_piece + kFirstDataRow, 1));
+        exportFailed(sheetFullText(m_piece + workbook::kFirstDataRow, 1));
         return;
     }
     saveWorkbook(*book, path);
@@ -273,16 +261,11 @@ std::unique_ptr<SpreadsheetWorkbook> RecordExport::openWorkbook(QString *path)
         return nullptr;
     }
 
-    XlsWriter &sheet = book->worksheet(1);
-    sheet.setCell(1, 1, kTitle);
-    sheet.setCell(2, 1, kDateHeading);
-    sheet.setCell(2, 2, kDataHeading); // the first heading takes its place when V >= 1
-    for (int i = 0; i < m_tables->valuesPerRecord(); ++i) {
-        if (!sheet.setCell(2, i + 2, RecordProcessor::heading(i))) {
-            m_view.showProgress(false);
-            exportFailed(sheetFullText(2, i + 2));
-            return nullptr;
-        }
+    if (int column = 0;
+        !workbook::writeHeadings(book->worksheet(1), m_tables->valuesPerRecord(), &column)) {
+        m_view.showProgress(false);
+        exportFailed(sheetFullText(2, column));
+        return nullptr;
     }
     return book;
 }

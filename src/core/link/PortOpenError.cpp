@@ -96,35 +96,38 @@ DeviceAccess DeviceAccess::of(const QString &path)
 QString portOpenErrorText(int commPort, const QString &path, QSerialPort::SerialPortError error,
                           const QString &systemText, const DeviceAccess &device)
 {
-    const QString port = QStringLiteral("COM%1 (%2)：").arg(commPort).arg(path);
+    return QStringLiteral("COM%1 (%2)：").arg(commPort).arg(path) +
+           deviceOpenErrorText(path, error, systemText, device);
+}
+
+QString deviceOpenErrorText(const QString &path, QSerialPort::SerialPortError error,
+                            const QString &systemText, const DeviceAccess &device)
+{
     if (!device.exists || error == QSerialPort::DeviceNotFoundError)
-        return port +
-               QStringLiteral("设备 %1 不存在：串口适配器可能已拔出，或这台计算机上没有这个串口。")
-                   .arg(path);
+        return QStringLiteral("设备 %1 不存在：串口适配器可能已拔出，或这台计算机上没有这个串口。")
+            .arg(path);
     if (error == QSerialPort::PermissionError && !device.readWrite) {
         if (device.groupReadWrite && !device.inGroupNow && device.group != QLatin1String("root")) {
             if (device.inGroupListed)
-                return port + QStringLiteral("没有读写设备 %1 的权限。用户 %2 已加入 %3 组，"
-                                             "但本次登录还没有生效：请注销并重新登录后再打开串口。")
-                                  .arg(path, device.user, device.group);
-            return port +
-                   QStringLiteral("没有读写设备 %1 的权限。该设备属于 %2 组，用户 %3 不在这个组中。"
+                return QStringLiteral("没有读写设备 %1 的权限。用户 %2 已加入 %3 组，"
+                                      "但本次登录还没有生效：请注销并重新登录后再打开串口。")
+                    .arg(path, device.user, device.group);
+            return QStringLiteral("没有读写设备 %1 的权限。该设备属于 %2 组，用户 %3 不在这个组中。"
                                   "请执行下面的命令，然后注销并重新登录：\n"
                                   "sudo usermod -aG %2 %3")
-                       .arg(path, device.group, device.user);
+                .arg(path, device.group, device.user);
         }
-        return port + QStringLiteral("没有读写设备 %1 的权限（%2，属主 %3，组 %4）。"
-                                     "请系统管理员允许用户 %5 读写这个设备。")
-                          .arg(path, device.mode, device.owner, device.group, device.user);
+        return QStringLiteral("没有读写设备 %1 的权限（%2，属主 %3，组 %4）。"
+                              "请系统管理员允许用户 %5 读写这个设备。")
+            .arg(path, device.mode, device.owner, device.group, device.user);
     }
     if (error == QSerialPort::PermissionError)
-        return port +
-               QStringLiteral("设备 %1 正被另一个程序使用。请先在那个程序中关闭这个串口，再打开。")
-                   .arg(path);
+        return QStringLiteral("设备 %1 正被另一个程序使用。请先在那个程序中关闭这个串口，再打开。")
+            .arg(path);
     if (error == QSerialPort::ResourceError)
-        return port + QStringLiteral("设备 %1 无法使用（%2）：这台计算机上可能没有这个串口的硬件。")
-                          .arg(path, systemText);
-    return port + systemText;
+        return QStringLiteral("设备 %1 无法使用（%2）：这台计算机上可能没有这个串口的硬件。")
+            .arg(path, systemText);
+    return systemText;
 }
 
 } // namespace tq

@@ -27,5 +27,8 @@ struct DeviceAccess {
 // Any other failure keeps the system's own words.
 QString portOpenErrorText(int commPort, const QString &path, QSerialPort::SerialPortError error,
                           const QString &systemText, const DeviceAccess &device);
+// The same message for a device named by its path, without "COMn" before it.
+QString deviceOpenErrorText(const QString &path, QSerialPort::SerialPortError error,
+                            const QString &systemText, const DeviceAccess &device);
 
 } // namespace tq

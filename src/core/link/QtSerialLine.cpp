@@ -56,6 +56,16 @@ bool QtSerialLine::open()
 {
     if (m_port.isOpen())
         return true;
+    if (!m_devicePath.isEmpty()) {
+        if (!openAt(m_devicePath)) {
+            m_error = QStringLiteral("%1：").arg(m_devicePath) +
+                      deviceOpenErrorText(m_devicePath, m_port.error(), m_port.errorString(),
+                                          DeviceAccess::of(m_devicePath));
+            return false;
+        }
+        m_error.clear();
+        return true;
+    }
     QList<PortMap::Problem> problems;
     const QString path = m_map.devicePath(m_commPort, &problems);
     // A skipped line is often the entry meant for this port: the installer
@@ -79,13 +89,7 @@ bool QtSerialLine::open()
                               : QStringLiteral("%1 第%2行无法识别，已跳过：“%3”（应为 COMn=设备）")
                                     .arg(map, QString::number(p.line), p.text));
     }
-    m_port.setPortName(path);
-    m_port.setBaudRate(baudOf(m_settings));
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    if (!openAt(path)) {
         m_error = portOpenErrorText(m_commPort, path, m_port.error(), m_port.errorString(),
                                     DeviceAccess::of(path));
         // Lines of the port map that were skipped may be why the port is wrong.
@@ -95,6 +99,17 @@ bool QtSerialLine::open()
     }
     m_error.clear();
     return true;
+}
+
+bool QtSerialLine::openAt(const QString &path)
+{
+    m_port.setPortName(path);
+    m_port.setBaudRate(baudOf(m_settings));
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    return m_port.open(QIODevice::ReadWrite);
 }
 
 void QtSerialLine::close()

@@ -17,6 +17,11 @@ public:
 
     bool setCommPort(int n) override;
     int commPort() const override { return m_commPort; }
+    // Names the device itself, in place of "COMn" and the port map (the
+    // command line's --port /dev/ttyUSB0); the empty path goes back to
+    // "COMn". Takes effect at the next open().
+    void setDevicePath(const QString &path) { m_devicePath = path; }
+    QString devicePath() const { return m_devicePath; }
     bool setSettings(const QString &settings) override;
     QString settings() const override { return m_settings; }
     bool isOpen() const override { return m_port.isOpen(); }
@@ -34,10 +39,14 @@ public:
     static qint32 baudOf(const QString &settings);
 
 private:
+    // The port at path, 8N1 at the rate of the settings.
+    bool openAt(const QString &path);
+
     PortMap m_map;
     QSerialPort m_port;
     QMetaObject::Connection m_arrival;
     int m_commPort = 1;
+    QString m_devicePath; // when set, used in place of "COMn"
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;
     QStringList m_reported; // map problems already written to the standard error

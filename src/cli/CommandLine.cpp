@@ -1,0 +1,345 @@
+#include "cli/CommandLine.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace tq::cli {
+
+namespace {
+
+QList<QCommandLineOption> commonOptions()
+{
+    return {
+        {option::kPort,
+         QStringLiteral("The serial port: \"COMn\" as the window names it (the ports.map of the "
+                        "program folder applies), or a device such as /dev/ttyUSB0. Default: the "
+                        "port in comm.set."),
+         QStringLiteral("COMn|DEVICE")},
+        {option::kBaud,
+         QStringLiteral("Baud rate of the port, 8N1. Default: the rate in comm.set."),
+         QStringLiteral("N")},
+        {option::kAddress,
+         QStringLiteral("Device address of the logger, 1-255. Default: the address in "
+                        "ModSet.set."),
+         QStringLiteral("N")},
+        {option::kFolder,
+         QStringLiteral("The program folder (settings, accounts, page.txt), chosen as the window "
+                        "chooses it when not given."),
+         QStringLiteral("DIR")},
+        {option::kTrace,
+         QStringLiteral("Writes every frame to FILE (\"-\": the standard error): the time to the "
+                        "millisecond, TX or RX, the bytes in hex, crc=ok or crc=bad."),
+         QStringLiteral("FILE|-")},
+        {option::kUser,
+         QStringLiteral("The account to log in with, as in the login window; every command that "
+                        "talks to the logger needs it."),
+         QStringLiteral("NAME")},
+        {option::kPasswordFile,
+         QStringLiteral("Reads the password from the first line of FILE, which only its owner may "
+                        "read. Without it the password is asked for on the terminal, not "
+                        "echoed."),
+         QStringLiteral("FILE")},
+    };
+}
+
+const QCommandLineOption kFormat(QStringLiteral("format"),
+                                 QStringLiteral("text (for people, the default), csv (a header "
+                                                "line, then one line per reading) or json (one "
+                                                "object per line)."),
+                                 QStringLiteral("text|csv|json"), QStringLiteral("text"));
+const QCommandLineOption kValues(QStringLiteral("values"),
+                                 QStringLiteral("Values per record. Default: the third field of "
+                                                "ModSet.set, as the window uses it."),
+                                 QStringLiteral("N"));
+
+QList<QCommandLineOption> optionsOf(const QString &command)
+{
+    if (command == QLatin1String("info"))
+        return {kFormat};
+    if (command == QLatin1String("live"))
+        return {{QStringLiteral("every"),
+                 QStringLiteral("Reads again every MS milliseconds; without --count until "
+                                "interrupted (Ctrl-C)."),
+                 QStringLiteral("MS")},
+                {QStringLiteral("count"),
+                 QStringLiteral("Takes N readings (one second apart without --every)."),
+                 QStringLiteral("N")},
+                {QStringLiteral("values"),
+                 QStringLiteral("Registers to read from the first, one value each. Default: the "
+                                "third field of ModSet.set, as the window reads them."),
+                 QStringLiteral("N")},
+                kFormat};
+    if (command == QLatin1String("clock"))
+        return {{QStringLiteral("set"),
+                 QStringLiteral("Writes the clock, then reads it back: \"now\" (the computer's "
+                                "time when the logger takes it) or \"YYYY-MM-DD HH:MM:SS\"."),
+                 QStringLiteral("now|TIME")}};
+    if (command == QLatin1String("interval"))
+        return {{QStringLiteral("set"),
+                 QStringLiteral("Writes the recording interval, 0-65535 seconds, then reads it "
+                                "back."),
+                 QStringLiteral("SECONDS")}};
+    if (command == QLatin1String("download"))
+        return {{QStringLiteral("all"),
+                 QStringLiteral("Reads all 327 pages of the record memory, not only the pages "
+                                "that hold records.")},
+                {QStringLiteral("out"),
+                 QStringLiteral("The output: .xls (the workbook of the window's export), .csv "
+                                "(UTF-8, a header line) or .json, chosen by the name's ending."),
+                 QStringLiteral("FILE")},
+                {QStringLiteral("raw"), QStringLiteral("Also keeps the raw data text in FILE."),
+                 QStringLiteral("FILE")},
+                kValues};
+    if (command == QLatin1String("export"))
+        return {{QStringLiteral("out"),
+                 QStringLiteral("The output: .xls, .csv or .json, chosen by the name's ending."),
+                 QStringLiteral("FILE")},
+                kValues};
+    if (command == QLatin1String("scan"))
+        return {{QStringLiteral("from"), QStringLiteral("First address, 1-249 (default 1)."),
+                 QStringLiteral("A"), QStringLiteral("1")},
+                {QStringLiteral("to"), QStringLiteral("Last address, 1-249 (default 249)."),
+                 QStringLiteral("B"), QStringLiteral("249")},
+                kFormat};
+    if (command == QLatin1String("clear"))
+        return {{QStringLiteral("count"),
+                 QStringLiteral("Sets the record count to 0 (as 清条数: the register, then its "
+                                "coil).")},
+                {QStringLiteral("pointer"),
+                 QStringLiteral("Sets the record pointer to 0 (as 清指针).")},
+                {QStringLiteral("yes"), QStringLiteral("Confirms: without it nothing is sent.")}};
+    return {};
+}
+
+QString exitStatusTable()
+{
+    return QStringLiteral(
+        "Exit status:\n"
+        "  0    success\n"
+        "  2    usage: an unknown command or option, a bad value, --user or --yes missing\n"
+        "  3    the serial port did not open, or closed during the command\n"
+        "  4    no reply, the logger refused (exception reply), a damaged reply; pages not "
+        "read\n"
+        "  5    a check failed: a read-back differs from what was written; access refused\n"
+        "  6    a file could not be read or written (settings, accounts, raw text, output, "
+        "trace)\n"
+        "  130  interrupted (SIGINT, SIGTERM)\n"
+        "On failure one line on the standard error names the cause.\n");
+}
+
+void addCommon(QCommandLineParser &p)
+{
+    p.addHelpOption();
+    p.addOptions(commonOptions());
+}
+
+QString usageError(const QString &text, const QString &command)
+{
+    return QStringLiteral("%1（见 tq8860m-cli %2--help）")
+        .arg(text, command.isEmpty() ? QString() : command + u' ');
+}
+
+} // namespace
+
+QString exitStatusHelp()
+{
+    return exitStatusTable();
+}
+
+const QList<Command> &commands()
+{
+    static const QList<Command> list{
+        {QStringLiteral("info"), QStringLiteral("[--format text|csv|json]"),
+         QStringLiteral("the logger's settings, clock and record store"),
+         QStringLiteral("Reads the logger's settings and its record store: the address (asked "
+                        "at 250, where every logger answers), the baud-rate code, the recording "
+                        "interval, the clock, the start-of-recording time, the two storage-state "
+                        "registers, the record count, the record pointer and the pages it "
+                        "takes."),
+         true},
+        {QStringLiteral("live"),
+         QStringLiteral("[--every MS] [--count N] [--values N] [--format F]"),
+         QStringLiteral("the live values, one line per reading"),
+         QStringLiteral("Reads the live values as the window's 单次 and 循环 do, one line per "
+                        "reading, the channels named as the export's headings (1#温度, 1#湿度, "
+                        "...). A channel without a reading (FFFF) is \"--\" in text, empty in "
+                        "CSV, null in JSON."),
+         true},
+        {QStringLiteral("clock"), QStringLiteral("[--set now|\"YYYY-MM-DD HH:MM:SS\"]"),
+         QStringLiteral("reads the clock, or sets it and reads it back"),
+         QStringLiteral("Reads the logger's clock. With --set writes it as the window's 写时钟 "
+                        "does (four registers, highest first, then coil 0008), then reads it "
+                        "back: exit status 5 when it is more than 2 s from what was written."),
+         true},
+        {QStringLiteral("interval"), QStringLiteral("[--set SECONDS]"),
+         QStringLiteral("reads or sets the recording interval"),
+         QStringLiteral("Reads the recording interval in seconds; with --set writes it and reads "
+                        "it back (exit status 5 when the logger kept another)."),
+         true},
+        {QStringLiteral("download"), QStringLiteral("--out FILE [--all] [--raw FILE] [--values N]"),
+         QStringLiteral("downloads the records into .xls, .csv or .json"),
+         QStringLiteral("Downloads the record memory with the fast verified download (each page "
+                        "checked, a damaged page read again, every read appended to page.txt) "
+                        "and processes it as the window's 处理并导出EXCEL does. Pages that could "
+                        "not be read are named, and the exit status is 4; the records on them "
+                        "are left out of the output."),
+         true},
+        {QStringLiteral("export"), QStringLiteral("RAW --out FILE [--values N]"),
+         QStringLiteral("turns a raw data text (page.txt, 数据源) into .xls, .csv or .json"),
+         QStringLiteral("Processes a raw data text, as page.txt holds it (one quoted read a "
+                        "line) or as the 数据源 box shows it, into the same outputs as download. "
+                        "RAW \"-\" is the standard input. Needs no account and no port."),
+         false},
+        {QStringLiteral("scan"), QStringLiteral("[--from A] [--to B] [--format F]"),
+         QStringLiteral("which addresses answer on the port"),
+         QStringLiteral("Asks every address from A to B for its baud-rate code; one line for "
+                        "each that answers, with the code and its record count. Exit status 4 "
+                        "when none does."),
+         true},
+        {QStringLiteral("clear"), QStringLiteral("--count|--pointer --yes"),
+         QStringLiteral("resets the record count or the record pointer"),
+         QStringLiteral("Resets the record store as the window's 清条数 and 清指针 do, then reads "
+                        "the count and the pointer back (exit status 5 when not 0). Refuses "
+                        "without --yes."),
+         true},
+    };
+    return list;
+}
+
+QString toolHelp()
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("Does without a window what an operator does with tq8860m: reads a "
+                       "TQ8860M logger's live values, settings and clock, sets its clock and "
+                       "recording interval, downloads and exports its records. Data goes to the "
+                       "standard output; progress (on a terminal only) and the cause of a "
+                       "failure go to the standard error."));
+    addCommon(p);
+    p.addVersionOption();
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
+                            QStringLiteral("command [command options]"));
+    QString text = p.helpText();
+    text += QStringLiteral("\nCommands:\n");
+    for (const Command &c : commands())
+        text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(10), c.summary);
+    text += QStringLiteral("  %1%2\n")
+                .arg(QStringLiteral("help").leftJustified(10),
+                     QStringLiteral("this help, or with a command its own"));
+    text += QStringLiteral("\n\"tq8860m-cli COMMAND --help\" shows a command's options.\n\n");
+    text += exitStatusTable();
+    return text;
+}
+
+QString commandHelp(const Command &command)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(command.description +
+                                (command.talksToLogger
+                                     ? QStringLiteral("\n\nNeeds --user: nothing is sent before "
+                                                      "the account is checked.")
+                                     : QString()));
+    p.addOptions(optionsOf(command.name));
+    addCommon(p);
+    p.addPositionalArgument(command.name, command.summary, command.name + u' ' + command.syntax);
+    return p.helpText() + u'\n' + exitStatusTable();
+}
+
+Invocation parseCommandLine(const QStringList &arguments)
+{
+    Invocation inv;
+    const auto end = [&inv](int status, const QString &cause = {}) {
+        inv.ended = true;
+        inv.result = {status, cause};
+        return std::move(inv);
+    };
+
+    // The command is the first argument that is neither an option nor the
+    // value of a common option.
+    QStringList valued;
+    for (const QCommandLineOption &o : commonOptions())
+        if (!o.valueName().isEmpty())
+            valued += o.names();
+    qsizetype at = -1;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--")) {
+            if (i + 1 < arguments.size())
+                at = i + 1;
+            break;
+        }
+        if (a.startsWith(QLatin1String("--"))) {
+            if (!a.contains(u'=') && valued.contains(a.mid(2)))
+                ++i;
+            continue;
+        }
+        if (a.startsWith(u'-') && a.size() > 1)
+            continue;
+        at = i;
+        break;
+    }
+
+    if (at < 0) {
+        QCommandLineParser p;
+        addCommon(p);
+        p.addVersionOption();
+        if (!p.parse(arguments))
+            return end(kUsage, usageError(p.errorText(), {}));
+        if (p.isSet(QStringLiteral("version"))) {
+            std::fputs(
+                qPrintable(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                         QCoreApplication::applicationVersion())),
+                stdout);
+            return end(kOk);
+        }
+        if (p.isSet(QStringLiteral("help"))) {
+            std::fputs(toolHelp().toUtf8().constData(), stdout);
+            return end(kOk);
+        }
+        return end(kUsage, usageError(QStringLiteral("没有给出命令"), {}));
+    }
+
+    const QString name = arguments.at(at);
+    QStringList rest = arguments;
+    rest.removeAt(at);
+    if (name == QLatin1String("help")) {
+        const QString about = rest.value(at);
+        for (const Command &c : commands()) {
+            if (c.name == about) {
+                std::fputs(commandHelp(c).toUtf8().constData(), stdout);
+                return end(kOk);
+            }
+        }
+        if (!about.isEmpty())
+            return end(kUsage, usageError(QStringLiteral("没有命令“%1”").arg(about), {}));
+        std::fputs(toolHelp().toUtf8().constData(), stdout);
+        return end(kOk);
+    }
+    for (const Command &c : commands())
+        if (c.name == name)
+            inv.command = &c;
+    if (!inv.command)
+        return end(kUsage, usageError(QStringLiteral("没有命令“%1”").arg(name), {}));
+
+    inv.options = std::make_unique<QCommandLineParser>();
+    QCommandLineParser &p = *inv.options;
+    p.addOptions(optionsOf(name));
+    addCommon(p);
+    if (!p.parse(rest))
+        return end(kUsage, usageError(p.errorText(), name));
+    if (p.isSet(QStringLiteral("help"))) {
+        std::fputs(commandHelp(*inv.command).toUtf8().constData(), stdout);
+        return end(kOk);
+    }
+    const qsizetype positional = name == QLatin1String("export") ? 1 : 0;
+    if (p.positionalArguments().size() > positional)
+        return end(
+            kUsage,
+            usageError(
+                QStringLiteral("多余的参数“%1”").arg(p.positionalArguments().value(positional)),
+                name));
+    return inv;
+}
+
+} // namespace tq::cli

@@ -1,0 +1,133 @@
+#include "cli/LoggerLink.h"
+
+#include "core/device/DeviceReplies.h"
+#include "core/link/Frame.h"
+#include "core/link/Hex.h"
+#include "core/settings/ProgramFolder.h"
+#include "core/settings/SerialSettings.h"
+
+#include <QRegularExpression>
+
+namespace tq::cli {
+
+namespace {
+// The received bytes shown in a message, cut short after so many.
+constexpr int kShownBytes = 16;
+
+QString shownBytes(const QByteArray &bytes)
+{
+    QString text = ShowHex(bytes.first(qMin<qsizetype>(bytes.size(), kShownBytes))).trimmed();
+    if (bytes.size() > kShownBytes)
+        text += QStringLiteral(" …（共 %1 字节）").arg(bytes.size());
+    return text;
+}
+} // namespace
+
+QString PortName::text() const
+{
+    return comPort > 0 ? QStringLiteral("COM%1").arg(comPort) : device;
+}
+
+std::optional<PortName> PortName::parse(const QString &text)
+{
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,2})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = com.match(text);
+    if (m.hasMatch()) {
+        const int n = m.captured(1).toInt();
+        if (n > 255)
+            return std::nullopt;
+        return PortName{n, {}};
+    }
+    if (text.contains(u'/'))
+        return PortName{0, text};
+    return std::nullopt;
+}
+
+std::optional<quint16> Read::word(int k) const
+{
+    return kind == Kind::Answered ? device::registerWord(frame, k) : std::nullopt;
+}
+
+LoggerLink::LoggerLink(const ProgramFolder &folder, ProgramState &state, FrameTrace *trace)
+    : m_port(folder.path()), m_traced(m_port, trace), m_gate(m_waiter),
+      m_link(m_traced, m_waiter, *this, m_gate), m_context{m_link, m_gate, m_traced, folder, state}
+{}
+
+LoggerLink::~LoggerLink()
+{
+    m_traced.close();
+}
+
+Result LoggerLink::open(const PortName &port, qint32 baud)
+{
+    m_portText = port.text();
+    if (port.comPort > 0)
+        m_port.setCommPort(port.comPort);
+    else
+        m_port.setDevicePath(port.device);
+    if (!m_port.setSettings(serial::lineSettings(baud)))
+        return fail(kUsage, QStringLiteral("波特率 %1 不能用于串口").arg(baud));
+    if (!m_traced.open())
+        return fail(
+            kPort,
+            QStringLiteral("串口无法打开：%1").arg(m_port.errorString().replace(u'\n', u' ')));
+    return {};
+}
+
+Read LoggerLink::read(quint8 station, quint8 function, quint16 reg, quint16 count, qint32 waitMs)
+{
+    Read r;
+    auto cycle = m_link.begin();
+    if (!cycle || !cycle->portOpen())
+        return r;
+    cycle->prepare();
+    const Reception got = cycle->transactRead(frame::read(station, function, reg, count), waitMs);
+    if (m_waiter.stopped() || !cycle->portOpen())
+        return r;
+    r.received = got.received;
+    r.frame = got.answer.frame;
+    switch (got.answer.kind) {
+    case Answer::Kind::Reply:
+        r.kind = Read::Kind::Answered;
+        break;
+    case Answer::Kind::Exception:
+        r.kind = Read::Kind::Refused;
+        break;
+    case Answer::Kind::None:
+    case Answer::Kind::Ambiguous:
+        r.kind = got.received.isEmpty() ? Read::Kind::NoReply : Read::Kind::Damaged;
+        break;
+    }
+    return r;
+}
+
+Result LoggerLink::notSent() const
+{
+    if (m_waiter.stopped())
+        return fail(kInterrupted, QStringLiteral("已中断"));
+    return fail(kPort, QStringLiteral("串口 %1 已关闭").arg(m_portText));
+}
+
+Result LoggerLink::failure(const Read &read, const QString &what) const
+{
+    switch (read.kind) {
+    case Read::Kind::Answered:
+        return {};
+    case Read::Kind::NotSent:
+        return notSent();
+    case Read::Kind::NoReply:
+        return fail(kReply, QStringLiteral("%1：记录仪没有应答").arg(what));
+    case Read::Kind::Refused:
+        return fail(
+            kReply,
+            QStringLiteral("%1：记录仪拒绝了请求（异常码 %2）")
+                .arg(what, FormatHex(read.frame.size() > 2 ? quint8(read.frame.at(2)) : 0)));
+    case Read::Kind::Damaged:
+        return fail(kReply, QStringLiteral("%1：应答不完整或校验错误（收到 %2）")
+                                .arg(what, shownBytes(read.received)));
+    }
+    return {};
+}
+
+} // namespace tq::cli

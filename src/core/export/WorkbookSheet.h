@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/export/RecordProcessor.h"
+
+namespace tq {
+
+class XlsWriter;
+
+// The sheet of an export: the title in row 1, the headings in row 2, and
+// piece j's row in row j + 2, so that a piece not taken leaves its row empty.
+// Shared by "处理并导出EXCEL" and the command line, so both give the same
+// workbook.
+namespace workbook {
+
+inline constexpr int kFirstDataRow = 2;
+
+// The title, "日期", "数据(单位：℃)" and the headings of the V values (the
+// first heading takes the place of "数据(单位：℃)" when V >= 1). False, with
+// the column that did not fit in *column, when a heading lies outside the
+// sheet.
+bool writeHeadings(XlsWriter &sheet, int valuesPerRecord, int *column = nullptr);
+
+// Piece j's row: its time text and a blank, then every value as "#00.00".
+// False when the row lies outside the sheet (nothing written then).
+bool writeRow(XlsWriter &sheet, int piece, const RecordProcessor::Row &row);
+
+} // namespace workbook
+} // namespace tq

@@ -1,0 +1,485 @@
+// tq8860m-cli against the logger simulator on a pseudo-terminal: what each
+// command prints, its exit status, and the frames it sent.
+#include "CliProcess.h"
+#include "SimProcess.h"
+#include "XlsReadBack.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+const QString kClock = QStringLiteral("2015-07-30 08:44:24"); // a Thursday
+
+const QStringList kInfoFrames = {
+    QStringLiteral("FA 03 00 21 00 01"), QStringLiteral("02 03 00 20 00 01"),
+    QStringLiteral("02 03 00 2D 00 01"), QStringLiteral("02 03 00 1C 00 04"),
+    QStringLiteral("02 03 00 18 00 04"), QStringLiteral("02 03 00 29 00 02"),
+    QStringLiteral("02 03 00 26 00 01"), QStringLiteral("02 03 00 27 00 02")};
+
+bool matches(const QString &pattern, const QString &text)
+{
+    const QRegularExpression re(pattern, QRegularExpression::DotMatchesEverythingOption);
+    return re.match(text).hasMatch();
+}
+} // namespace
+
+class TestCliCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariable("TQ_CLI").isEmpty(), "TQ_CLI is not set");
+    }
+
+    void commands_data();
+    void commands();
+
+    void downloadOutputs();
+    void downloadNamesMissingPages();
+    void exportOfTheRawText();
+
+    void signalEndsACommand();
+
+    void portGivenAsDevice();
+    void passwordTypedOnTheTerminal_data();
+    void passwordTypedOnTheTerminal();
+};
+
+void TestCliCommands::commands_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("password"); // the password file's line
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // patterns
+    QTest::addColumn<QString>("err");
+    // Every frame sent, without its CRC; "*" when they are not compared.
+    QTest::addColumn<QStringList>("frames");
+
+    const QStringList clock{QStringLiteral("--clock"), kClock};
+    const QByteArray good = "demo1234\n";
+
+    QTest::newRow("info") << clock << QStringList{"info"} << good << 0
+                          << QStringLiteral(
+                                 "^设备地址\\s+2\n波特率代码\\s+2（9600 波特）\n记录间隔\\s+60 秒\n"
+                                 "时钟\\s+2015-07-30 08:44:[23]\\d 星期四\n"
+                                 "开始记录时间\\s+\\S+ \\S+\n存储状态\\s+1  1518\n"
+                                 "记录条数\\s+120\n记录指针\\s+3360\n页数\\s+17\n$")
+                          << QStringLiteral("^$") << kInfoFrames;
+    QTest::newRow("info as JSON")
+        << clock << QStringList{"info", "--format", "json"} << good << 0
+        << QStringLiteral("^\\{\"address\":2,\"baud_code\":2,\"interval_s\":60,"
+                          "\"clock\":\"2015-07-30 08:44:[23]\\d\",\"recording_start\":\"[^\"]*\","
+                          "\"storage_0029\":1,\"storage_002a\":1518,\"record_count\":120,"
+                          "\"pointer\":3360,\"pages\":17\\}\n$")
+        << QStringLiteral("^$") << kInfoFrames;
+    QTest::newRow("info as CSV")
+        << QStringList{"--records", "0"} << QStringList{"info", "--format", "csv"} << good << 0
+        << QStringLiteral("^address,baud_code,interval_s,clock,recording_start,storage_0029,"
+                          "storage_002a,record_count,pointer,pages\n2,2,60,\\d{4}-\\d\\d-\\d\\d "
+                          "\\d\\d:\\d\\d:\\d\\d,[^,]*,1,1638,0,0,1\n$")
+        << QStringLiteral("^$") << kInfoFrames;
+
+    // Five channels; channel 5 has no sensor.
+    QTest::newRow("live, CSV, two readings")
+        << QStringList{} << QStringList{"live", "--count", "2", "--every", "300", "--format", "csv"}
+        << good << 0
+        << QStringLiteral(
+               "^time,1#温度,1#湿度,2#温度,2#湿度,3#温度,3#湿度,4#温度,4#湿度,5#温度,5#湿度\n"
+               "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(,-?\\d+\\.\\d\\d){8},,\n){2}$")
+        << QStringLiteral("^$") << QStringList{"02 03 00 00 00 0A", "02 03 00 00 00 0A"};
+    QTest::newRow("live, JSON, values from --values")
+        << QStringList{} << QStringList{"live", "--values", "2", "--format", "json"} << good << 0
+        << QStringLiteral("^\\{\"time\":\"[^\"]+\",\"1#温度\":-?\\d+\\.\\d\\d,\"1#湿度\":-?\\d+\\."
+                          "\\d\\d\\}\n$")
+        << QStringLiteral("^$") << QStringList{"02 03 00 00 00 02"};
+    QTest::newRow("live, text, a channel without a reading")
+        << QStringList{} << QStringList{"live"} << good << 0
+        << QStringLiteral("^\\S+ \\S+  1#温度 -?\\d+\\.\\d\\d  1#湿度 .*  5#温度 --  5#湿度 --\n$")
+        << QStringLiteral("^$") << QStringList{"02 03 00 00 00 0A"};
+
+    QTest::newRow("clock") << clock << QStringList{"clock"} << good << 0
+                           << QStringLiteral("^2015-07-30 08:44:[23]\\d\n$") << QStringLiteral("^$")
+                           << QStringList{"02 03 00 1C 00 04"};
+    // 2 January 2030 is a Wednesday: 4, counted from Sunday = 1.
+    const QStringList clockWrite{"02 06 00 25 20 30", "02 06 00 24 04 01", "02 06 00 23 02 03",
+                                 "02 06 00 22 04 05", "02 05 00 08 FF 00", "02 03 00 1C 00 04"};
+    QTest::newRow("clock --set, read back")
+        << clock << QStringList{"clock", "--set", "2030-01-02 03:04:05"} << good << 0
+        << QStringLiteral("^2030-01-02 03:04:0[5-9]\n$") << QStringLiteral("^$") << clockWrite;
+    QTest::newRow("clock --set refused by the logger")
+        << QStringList{"--clock", kClock, "--fault", "exception", "--fault-function", "6"}
+        << QStringList{"clock", "--set", "2030-01-02 03:04:05"} << good << 5
+        << QStringLiteral("^2015-07-30 08:44:[23]\\d\n$")
+        << QStringLiteral("^tq8860m-cli: 写入 2030-01-02 03:04:05 后读回 2015-07-30 08:44:[23]\\d，"
+                          "相差 .* 秒（允许 2 秒）：记录仪没有接受新时间\n$")
+        << clockWrite;
+    QTest::newRow("clock --set now, refused")
+        << QStringList{"--clock", kClock, "--fault", "exception", "--fault-function", "6"}
+        << QStringList{"clock", "--set", "now"} << good << 5 << QStringLiteral("^2015-07-30")
+        << QStringLiteral("记录仪没有接受新时间") << QStringList{"*"};
+    QTest::newRow("clock --set, not a time")
+        << QStringList{} << QStringList{"clock", "--set", "2030-13-01 00:00:00"} << good << 2
+        << QStringLiteral("^$") << QStringLiteral("^tq8860m-cli: --set 应为 now 或")
+        << QStringList{};
+
+    QTest::newRow("interval") << QStringList{} << QStringList{"interval"} << good << 0
+                              << QStringLiteral("^60\n$") << QStringLiteral("^$")
+                              << QStringList{"02 03 00 2D 00 01"};
+    QTest::newRow("interval --set, read back")
+        << QStringList{} << QStringList{"interval", "--set", "30"} << good << 0
+        << QStringLiteral("^30\n$") << QStringLiteral("^$")
+        << QStringList{"02 06 00 2D 00 1E", "02 03 00 2D 00 01"};
+    QTest::newRow("interval --set refused")
+        << QStringList{"--fault", "exception", "--fault-function", "6"}
+        << QStringList{"interval", "--set", "30"} << good << 5 << QStringLiteral("^60\n$")
+        << QStringLiteral("^tq8860m-cli: 写入记录间隔 30 秒后读回 60 秒：记录仪没有接受\n$")
+        << QStringList{"02 06 00 2D 00 1E", "02 03 00 2D 00 01"};
+    QTest::newRow("interval --set out of range")
+        << QStringList{} << QStringList{"interval", "--set", "65536"} << good << 2
+        << QStringLiteral("^$") << QStringLiteral("--set 应为 0 到 65535 的整数") << QStringList{};
+
+    QTest::newRow("scan") << QStringList{} << QStringList{"scan", "--from", "1", "--to", "3"}
+                          << good << 0
+                          << QStringLiteral("^地址 2  波特率代码 2（9600 波特）  记录条数 120\n$")
+                          << QStringLiteral("^$")
+                          << QStringList{"01 03 00 20 00 01", "02 03 00 20 00 01",
+                                         "02 03 00 26 00 01", "03 03 00 20 00 01"};
+    QTest::newRow("scan as JSON")
+        << QStringList{"--address", "7"}
+        << QStringList{"scan", "--from", "7", "--to", "7", "--format", "json"} << good << 0
+        << QStringLiteral("^\\{\"address\":7,\"baud_code\":2,\"record_count\":120\\}\n$")
+        << QStringLiteral("^$") << QStringList{"07 03 00 20 00 01", "07 03 00 26 00 01"};
+    QTest::newRow("scan, nobody answers")
+        << QStringList{} << QStringList{"scan", "--from", "3", "--to", "4"} << good << 4
+        << QStringLiteral("^$") << QStringLiteral("^tq8860m-cli: 地址 3 到 4 都没有应答\n$")
+        << QStringList{"03 03 00 20 00 01", "04 03 00 20 00 01"};
+
+    QTest::newRow("clear without --yes")
+        << QStringList{} << QStringList{"clear", "--count"} << good << 2 << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 清除会丢掉记录仪中的记录：确认请加 --yes")
+        << QStringList{};
+    QTest::newRow("clear count and pointer")
+        << QStringList{} << QStringList{"clear", "--count", "--pointer", "--yes"} << good << 0
+        << QStringLiteral("^记录条数\\s+0\n记录指针\\s+0\n$") << QStringLiteral("^$")
+        << QStringList{"02 10 00 26 00 01 02 00 00", "02 05 00 03 FF 00",
+                       "02 10 00 27 00 02 04 00 00 00 00", "02 03 00 26 00 01",
+                       "02 03 00 27 00 02"};
+
+    // The line's faults: every read still goes out, the first failure is named.
+    QTest::newRow("silent logger")
+        << QStringList{"--fault", "silent"} << QStringList{"info"} << good << 4
+        << QStringLiteral("^设备地址\\s+\\?\n")
+        << QStringLiteral("^tq8860m-cli: 读取设备地址（地址 250）：记录仪没有应答\n$")
+        << kInfoFrames;
+    QTest::newRow("damaged replies")
+        << QStringList{"--fault", "crc", "--fault-function", "3", "--fault-limit", "1"}
+        << QStringList{"interval"} << good << 4 << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 读取记录间隔：应答不完整或校验错误（收到 02 03 02 00 3C "
+                          "\\S\\S \\S\\S）\n$")
+        << QStringList{"02 03 00 2D 00 01"};
+    QTest::newRow("refusing logger")
+        << QStringList{"--fault", "exception"} << QStringList{"clock"} << good << 4
+        << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 读取时钟：记录仪拒绝了请求（异常码 04）\n$")
+        << QStringList{"02 03 00 1C 00 04"};
+    QTest::newRow("dead line") << QStringList{"--die-after", "0"} << QStringList{"interval"} << good
+                               << 4 << QStringLiteral("^$") << QStringLiteral("记录仪没有应答")
+                               << QStringList{"02 03 00 2D 00 01"};
+
+    // The command line and the account: nothing is sent.
+    QTest::newRow("unknown command")
+        << QStringList{} << QStringList{"frobnicate"} << good << 2 << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 没有命令“frobnicate”（见 tq8860m-cli --help）\n$")
+        << QStringList{};
+    QTest::newRow("unknown format")
+        << QStringList{} << QStringList{"info", "--format", "xml"} << good << 2
+        << QStringLiteral("^$") << QStringLiteral("--format 应为 text、csv 或 json")
+        << QStringList{};
+    QTest::newRow("wrong password")
+        << QStringList{} << QStringList{"info"} << QByteArray("demo12345\n") << 5
+        << QStringLiteral("^$") << QStringLiteral("^tq8860m-cli: 用户名或密码错误\n$")
+        << QStringList{};
+    QTest::newRow("no such port")
+        << QStringList{} << QStringList{"info", "--port", "/dev/tq8860m-none"} << good << 3
+        << QStringLiteral("^$")
+        << QStringLiteral(
+               "^tq8860m-cli: 串口无法打开：/dev/tq8860m-none：设备 /dev/tq8860m-none 不存在")
+        << QStringList{};
+    QTest::newRow("not a port") << QStringList{} << QStringList{"info", "--port", "LPT1"} << good
+                                << 2 << QStringLiteral("^$") << QStringLiteral("--port 应为 COMn")
+                                << QStringList{};
+}
+
+void TestCliCommands::commands()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, password);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QStringList, frames);
+
+    CliFolder folder;
+    folder.put(QStringLiteral("password"), password, QFile::ReadOwner | QFile::WriteOwner);
+    SimProcess sim(simArgs, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    if (simArgs.contains(QStringLiteral("--address")))
+        args << QStringLiteral("--address")
+             << simArgs.at(simArgs.indexOf(QStringLiteral("--address")) + 1);
+
+    const CliFolder::Run r = folder.run(args);
+    QVERIFY(r.finished);
+    QVERIFY2(matches(out, r.out), qPrintable(r.out));
+    QVERIFY2(matches(err, r.err), qPrintable(r.err));
+    QCOMPARE(r.exitCode, exitCode);
+    if (frames != QStringList{QStringLiteral("*")})
+        QCOMPARE(r.tx, frames);
+    for (const QString &line : r.trace)
+        if (line.contains(QLatin1String(" TX ")))
+            QVERIFY2(line.endsWith(QLatin1String("crc=ok")), qPrintable(line));
+}
+
+namespace {
+// 30 records (840 bytes, 5 pages), and no more while the test runs.
+const QStringList kThirtyRecords{QStringLiteral("--records"), QStringLiteral("30"),
+                                 QStringLiteral("--interval"), QStringLiteral("0")};
+const QRegularExpression kIsoTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+const QRegularExpression
+    kTimeText(QStringLiteral("^\\d{4}年\\d\\d月\\d\\d日\\d\\d时\\d\\d分\\d\\d秒 $"));
+} // namespace
+
+// The three outputs of one download: the workbook the window exports, CSV
+// and JSON, each with a row for every record.
+void TestCliCommands::downloadOutputs()
+{
+    CliFolder folder;
+    SimProcess sim(kThirtyRecords, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+
+    const CliFolder::Run xlsRun = folder.run(
+        {"download", "--out", folder.file("records.xls"), "--raw", folder.file("raw.txt")});
+    QCOMPARE(xlsRun.err, QString());
+    QCOMPARE(xlsRun.exitCode, 0);
+    // The count and the pointer, then the five pages that hold records.
+    QCOMPARE(xlsRun.tx.mid(0, 3),
+             QStringList({"02 03 00 26 00 01", "02 03 00 27 00 02", "02 04 00 00 00 64"}));
+    QCOMPARE(xlsRun.tx.last(), QStringLiteral("02 04 03 20 00 64"));
+    QCOMPARE(xlsRun.tx.size(), 7);
+    const XlsContent xls = readXls(folder.file("records.xls"));
+    QVERIFY2(xls.ok, qPrintable(xls.error));
+    QCOMPARE(xls.cells.value({1, 1}), QStringLiteral("温湿度数据在线记录系统表"));
+    QCOMPARE(xls.cells.value({2, 1}), QStringLiteral("日期"));
+    QCOMPARE(xls.cells.value({2, 11}), QStringLiteral("5#湿度"));
+    for (int row = 3; row <= 32; ++row)
+        QVERIFY2(kTimeText.match(xls.cells.value({row, 1})).hasMatch(),
+                 qPrintable(xls.cells.value({row, 1})));
+    QVERIFY(!xls.cells.contains({33, 1}));
+    // Every read went to page.txt, as the window's downloads leave it.
+    QCOMPARE(folder.read("page.txt").count("\r\n"), 5);
+
+    const CliFolder::Run csvRun = folder.run({"download", "--out", folder.file("records.csv")});
+    QCOMPARE(csvRun.exitCode, 0);
+    const QStringList lines =
+        QString::fromUtf8(folder.read("records.csv")).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 31);
+    QVERIFY2(lines.first().startsWith(
+                 "time,1#温度,1#湿度,2#温度,2#湿度,3#温度,3#湿度,4#温度,4#湿度,5#温度,5#湿度"),
+             qPrintable(lines.first()));
+    for (const QString &line : lines.mid(1)) {
+        const QStringList fields = line.split(u',');
+        QVERIFY2(kIsoTime.match(fields.first()).hasMatch(), qPrintable(line));
+        bool ok = false;
+        fields.at(1).toDouble(&ok);
+        QVERIFY2(ok, qPrintable(line));
+    }
+    // The workbook's rows, the same records.
+    QCOMPARE(lines.at(1).section(u',', 1, 1),
+             QString::number(xls.cells.value({3, 2}).toDouble(), 'f', 2));
+
+    const CliFolder::Run jsonRun = folder.run({"download", "--out", folder.file("records.json")});
+    QCOMPARE(jsonRun.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(folder.read("records.json"), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(doc.array().size(), 30);
+    QCOMPARE(doc.array().at(0).toObject().value("time").toString(),
+             lines.at(1).section(u',', 0, 0));
+}
+
+// Pages the line went dead for are named; their records are left out, the
+// others are written all the same.
+void TestCliCommands::downloadNamesMissingPages()
+{
+    CliFolder folder;
+    // The count, the pointer and two pages are answered, then nothing.
+    SimProcess sim(kThirtyRecords + QStringList{"--die-after", "4"}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const CliFolder::Run r = folder.run({"download", "--out", folder.file("records.csv")});
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.err.endsWith(QStringLiteral("tq8860m-cli: 共 5 页，其中 3 页没有读到：第 3～5 页；"
+                                           "它们的记录不在 %1 中\n")
+                                .arg(folder.file("records.csv"))),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("被截断的 1 条记录已略去")), qPrintable(r.err));
+    // Pages 1 and 2 hold records 1-14 whole, and the start of record 15.
+    QCOMPARE(QString::fromUtf8(folder.read("records.csv")).count(u'\n'), 1 + 14);
+}
+
+// The raw data text kept by --raw, and page.txt, give the same output again.
+void TestCliCommands::exportOfTheRawText()
+{
+    CliFolder folder;
+    {
+        SimProcess sim(kThirtyRecords, folder.path());
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        const CliFolder::Run r = folder.run(
+            {"download", "--out", folder.file("records.csv"), "--raw", folder.file("raw.txt")});
+        QCOMPARE(r.exitCode, 0);
+    }
+    const QByteArray downloaded = folder.read("records.csv");
+    for (const QString &raw : {QStringLiteral("raw.txt"), QStringLiteral("page.txt")}) {
+        // No account and no port: the logger is not asked.
+        const CliFolder::Run r =
+            folder.run({"export", folder.file(raw), "--out", folder.file("again.csv")}, false);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.tx, QStringList());
+        QCOMPARE(folder.read("again.csv"), downloaded);
+    }
+    const CliFolder::Run missing =
+        folder.run({"export", folder.file("none.txt"), "--out", folder.file("x.csv")}, false);
+    QCOMPARE(missing.exitCode, 6);
+    QVERIFY2(missing.err.startsWith(QStringLiteral("tq8860m-cli: 原始数据文件无法读取：")),
+             qPrintable(missing.err));
+    const CliFolder::Run badEnding =
+        folder.run({"export", folder.file("raw.txt"), "--out", folder.file("x.txt")}, false);
+    QCOMPARE(badEnding.exitCode, 2);
+}
+
+// SIGTERM ends a command between two requests: an endless live reading
+// ends as it normally does; a download ends interrupted, writing nothing.
+void TestCliCommands::signalEndsACommand()
+{
+    CliFolder folder;
+    // Paced like a 9600 baud line: the whole memory takes a minute.
+    SimProcess sim({"--records", "1638", "--pace", "9600"}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QStringList account{"--folder", folder.path(),     "--user",
+                              "demo",     "--password-file", folder.file("password")};
+
+    QProcess live;
+    live.start(qEnvironmentVariable("TQ_CLI"), QStringList{"live", "--every", "200"} + account);
+    QVERIFY(live.waitForReadyRead(10000));
+    live.terminate();
+    QVERIFY(live.waitForFinished(5000));
+    QCOMPARE(live.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(live.exitCode(), 0);
+    QVERIFY(live.readAllStandardOutput().startsWith(
+        QDate::currentDate().toString(Qt::ISODate).toUtf8()));
+
+    QProcess download;
+    download.start(qEnvironmentVariable("TQ_CLI"),
+                   QStringList{"download", "--all", "--out", folder.file("records.csv")} + account);
+    QTest::qWait(2000);
+    download.terminate();
+    QVERIFY(download.waitForFinished(5000));
+    QCOMPARE(download.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(download.exitCode(), 130);
+    QCOMPARE(QString::fromUtf8(download.readAllStandardError()),
+             QStringLiteral("tq8860m-cli: 已中断\n"));
+    QVERIFY(!QFile::exists(folder.file("records.csv")));
+}
+
+void TestCliCommands::portGivenAsDevice()
+{
+    CliFolder folder;
+    SimProcess sim({}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    // Not through the port map: COM7 has no entry.
+    const CliFolder::Run r =
+        folder.run({QStringLiteral("interval"), QStringLiteral("--port"), sim.devicePath()});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, QStringLiteral("60\n"));
+    QCOMPARE(r.exitCode, 0);
+    const CliFolder::Run com7 =
+        folder.run({QStringLiteral("interval"), QStringLiteral("--port"), QStringLiteral("COM7")});
+    QCOMPARE(com7.exitCode, 3);
+    QVERIFY2(com7.err.startsWith(QStringLiteral("tq8860m-cli: 串口无法打开：COM7 (/dev/ttyS6)：")),
+             qPrintable(com7.err));
+}
+
+void TestCliCommands::passwordTypedOnTheTerminal_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("right") << QByteArray("demo1234\n") << 0 << QStringLiteral("60\r\n");
+    QTest::newRow("wrong") << QByteArray("s3cret!\n") << 5
+                           << QStringLiteral("tq8860m-cli: 用户名或密码错误\r\n");
+}
+
+// On its terminal the password is asked for and not echoed.
+void TestCliCommands::passwordTypedOnTheTerminal()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    CliFolder folder;
+    SimProcess sim({}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+
+    const QByteArray program = qEnvironmentVariable("TQ_CLI").toLocal8Bit();
+    const QByteArray dir = folder.path().toLocal8Bit();
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        ::execl(program.constData(), program.constData(), "interval", "--folder", dir.constData(),
+                "--user", "demo", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    // Everything the terminal shows, until the program has ended.
+    QByteArray shown;
+    bool typedIn = false;
+    const QDeadlineTimer deadline(20000);
+    for (;;) {
+        pollfd p{terminal, POLLIN, 0};
+        if (::poll(&p, 1, int(qMax<qint64>(deadline.remainingTime(), 0))) <= 0)
+            break;
+        char bytes[256];
+        const ssize_t n = ::read(terminal, bytes, sizeof bytes);
+        if (n <= 0)
+            break; // the program ended and closed the terminal
+        shown.append(bytes, n);
+        if (!typedIn && shown.contains("用户 demo 的密码：")) {
+            QCOMPARE(::write(terminal, typed.constData(), size_t(typed.size())),
+                     ssize_t(typed.size()));
+            typedIn = true;
+        }
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    ::close(terminal);
+    QVERIFY2(typedIn, shown.constData());
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), exitCode);
+    const QString text = QString::fromUtf8(shown);
+    QVERIFY2(!text.contains(QString::fromUtf8(typed.trimmed())), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("的密码：\r\n") + out), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestCliCommands)
+#include "tst_cli_commands.moc"
