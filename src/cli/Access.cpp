@@ -174,11 +174,12 @@ std::optional<QString> passwordFromTerminal(const QString &user, Result *failure
 
 Result check(const ProgramFolder &folder, const QString &user, const QString &password)
 {
-    const accounts::LoginStart start = accounts::prepareLogin(folder, credential::kRecommendedCost);
+    const accounts::LoginStart start =
+        accounts::prepareLogin(QDir(folder.path()), credential::kRecommendedCost);
     if (!start.table)
         return fail(kFile, oneLine(start.problems.join(u' ')));
     const accounts::LoginCheck check =
-        accounts::checkLogin(*start.table, user, password, false, folder);
+        accounts::checkLogin(*start.table, user, password, false, QDir(folder.path()));
     switch (check.kind) {
     case accounts::LoginCheck::Kind::Match:
         return {};

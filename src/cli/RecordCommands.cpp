@@ -4,8 +4,8 @@
 #include "cli/RecordFetch.h"
 #include "cli/RecordOutput.h"
 
+#include "core/files/TextFile.h"
 #include "core/records/RecordText.h"
-#include "core/settings/TextFile.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 
 #include "core/export/WorkbookSheet.h"
 #include "core/export/XlsWriter.h"
+#include "core/files/TextFile.h"
 #include "core/login/WriteForm.h"
-#include "core/settings/TextFile.h"
 
 #include <QDateTime>
 
