@@ -21,8 +21,9 @@ struct Fetched {
     bool noRecords = false;
 };
 
-// Downloads the pages that hold records, or with all every page of the
-// memory; each read appended to page.txt. progress(page, pages) after each
+// The fast verified download: the record count and pointer, then the pages
+// that hold records, or with all every page of the memory; each read
+// appended to page.txt. progress(page, pages) after each
 // page; stop (set here) ends the download before its next page.
 Fetched fetchRecords(LoggerLink &logger, bool all,
                      const std::function<void(qint64 page, qint64 pages)> &progress,

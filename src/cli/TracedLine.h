@@ -60,6 +60,10 @@ public:
     void discardOutput() override { m_inner.discardOutput(); }
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    void setArrivalHandler(std::function<void()> handler) override
+    {
+        m_inner.setArrivalHandler(std::move(handler));
+    }
 
     // Writes what was gathered of a received frame.
     void flush();
