@@ -2,6 +2,7 @@
 
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/QtSerialLine.h"
+#include "gui/charts/CurveDisplay.h"
 #include "gui/device/DeviceConfig.h"
 #include "gui/export/DataExport.h"
 #include "gui/live/LiveReading.h"
@@ -41,6 +42,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     m_device = new DeviceConfig(*m_context, this);
     m_records = new RecordDownloads(*m_context, this);
     m_export = new DataExport(*m_context, this);
+    m_curves = new CurveDisplay(*m_context, this);
 }
 
 MainWindow::~MainWindow()

@@ -15,6 +15,7 @@ class LiveReading;
 class DeviceConfig;
 class RecordDownloads;
 class DataExport;
+class CurveDisplay;
 class PortSettings;
 class ModuleSettings;
 
@@ -50,6 +51,7 @@ public:
     DeviceConfig &device() { return *m_device; }
     RecordDownloads &records() { return *m_records; }
     DataExport &dataExport() { return *m_export; }
+    CurveDisplay &curves() { return *m_curves; }
     PortSettings &portSettings() { return *m_portSettings; }
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
 
@@ -73,6 +75,7 @@ private:
     DeviceConfig *m_device = nullptr;
     RecordDownloads *m_records = nullptr;
     DataExport *m_export = nullptr;
+    CurveDisplay *m_curves = nullptr;
     PortSettings *m_portSettings = nullptr;
     ModuleSettings *m_moduleSettings = nullptr;
 };

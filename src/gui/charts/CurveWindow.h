@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/export/RecordCurves.h"
+#include "core/export/RecordStatistics.h"
+#include "gui/window/AppContext.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QGraphicsEllipseItem;
+class QLabel;
+class QLegendMarker;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QTableWidget;
+class QValueAxis;
+
+namespace tq {
+
+class CurveView;
+
+// The window "温湿度曲线": the processed records as one curve per value
+// against time, temperatures on a left axis in ℃ and humidities on a right
+// axis in %RH, and a table of what each curve shown sums up to. A reading
+// the logger marks as missing, and anything between two records that was
+// not drawn, breaks the curve: each curve is drawn as its unbroken pieces.
+class CurveWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent = nullptr);
+    ~CurveWindow() override;
+
+    const RecordCurves &curves() const { return m_curves; }
+    QChart *chart() const { return m_chart; }
+    QChartView *view() const;
+    // The unbroken pieces of curve s; the first carries its legend entry.
+    const QList<QLineSeries *> &pieces(int s) const { return m_pieces.at(s); }
+    QLegendMarker *legendMarker(int s) const;
+    bool curveShown(int s) const;
+    void setCurveShown(int s, bool shown);
+
+    QTableWidget *statisticsTable() const { return m_table; }
+    QDateTimeAxis *timeAxis() const { return m_timeAxis; }
+    QValueAxis *temperatureAxis() const { return m_temperatureAxis; }
+    QValueAxis *humidityAxis() const { return m_humidityAxis; }
+    QString hoverText() const;
+    QString notDrawnText() const;
+    QString limitsText() const; // why limits are not in force; empty when they are
+
+    // The nearest point shown to a position of the view: shows its curve,
+    // time and value, and marks it. False when the position is outside the
+    // plot or no curve is shown.
+    bool hoverAt(const QPoint &viewPosition);
+    // "复位": the whole of what is shown.
+    void resetZoom();
+    // "保存图片": the window as a PNG in the folder "data". The file saved,
+    // after the message; nothing when it could not be saved.
+    std::optional<QString> savePicture();
+
+    // The column headings of the statistics table.
+    static QStringList statisticsHeadings();
+    // Seconds as the table shows them: "1小时05分00秒", "5分00秒", "0秒".
+    static QString durationText(qint64 seconds);
+
+private:
+    void buildChart();
+    void buildPieces(int s);
+    void fitAxes();
+    void updateStatistics();
+    void updateLegendMarker(int s);
+    void readLimits();
+    QString valueText(int s, double v) const;
+
+    AppContext &m_ctx;
+    RecordCurves m_curves;
+    QList<qint64> m_x; // each record's time on the time axis (local-time milliseconds)
+
+    QChart *m_chart = nullptr;
+    CurveView *m_view = nullptr;
+    QDateTimeAxis *m_timeAxis = nullptr;
+    QValueAxis *m_temperatureAxis = nullptr;
+    QValueAxis *m_humidityAxis = nullptr;
+    QList<QList<QLineSeries *>> m_pieces;
+    QList<bool> m_shown;
+    QGraphicsEllipseItem *m_mark = nullptr;
+
+    QPushButton *m_reset = nullptr;
+    QPushButton *m_save = nullptr;
+    QLineEdit *m_temperatureLower = nullptr;
+    QLineEdit *m_temperatureUpper = nullptr;
+    QLineEdit *m_humidityLower = nullptr;
+    QLineEdit *m_humidityUpper = nullptr;
+    QLabel *m_hover = nullptr;
+    QLabel *m_notDrawn = nullptr;
+    QLabel *m_limitsError = nullptr;
+    QTableWidget *m_table = nullptr;
+
+    std::optional<ValueLimits> m_temperatureLimits; // nothing: the boxes hold no usable limits
+    std::optional<ValueLimits> m_humidityLimits;
+};
+
+} // namespace tq

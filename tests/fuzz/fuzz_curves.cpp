@@ -1,0 +1,42 @@
+// The downloaded raw text read into curves and summed up, as "显示曲线"
+// does: V from the first byte, limits from the next two (none for 0x80).
+#include "FuzzInput.h"
+
+#include "core/export/RecordCurves.h"
+#include "core/export/RecordStatistics.h"
+
+#include <cmath>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    const int v = int(int8_t(data[0]));
+    const auto limit = [](uint8_t b) {
+        return b == 0x80 ? std::nullopt : std::optional<double>(int8_t(b));
+    };
+    tq::ValueLimits limits{limit(data[1]), limit(data[2])};
+    if (limits.lower && limits.upper && *limits.lower > *limits.upper)
+        std::swap(limits.lower, limits.upper);
+    const tq::RecordCurves curves = tq::readCurves(fuzzText(data + 3, size - 3), v);
+    const int records = curves.records();
+    FUZZ_CHECK(curves.pieces.size() == records && curves.breakBefore.size() == records);
+    FUZZ_CHECK(records == 0 || !curves.breakBefore.first());
+    for (int r = 1; r < records; ++r)
+        FUZZ_CHECK(curves.breakBefore.at(r) || curves.times.at(r - 1) <= curves.times.at(r));
+    FUZZ_CHECK(tq::usualInterval(curves) >= 0);
+    for (int s = 0; s < curves.series.size(); ++s) {
+        FUZZ_CHECK(curves.series.at(s).values.size() == records);
+        FUZZ_CHECK(curves.series.at(s).index < qMax(v, 0));
+        const tq::SeriesStatistics st = tq::seriesStatistics(curves, s, limits);
+        FUZZ_CHECK(st.count <= records);
+        FUZZ_CHECK(st.secondsBelow >= 0 && st.secondsAbove >= 0);
+        if (st.count == 0)
+            continue;
+        FUZZ_CHECK(st.minimum <= st.mean + 1e-9 && st.mean <= st.maximum + 1e-9);
+        // The kinetic mean weighs warm readings more: never below the mean.
+        if (st.meanKinetic)
+            FUZZ_CHECK(*st.meanKinetic >= st.mean - 1e-6 && *st.meanKinetic <= st.maximum + 1e-6);
+    }
+    return 0;
+}
