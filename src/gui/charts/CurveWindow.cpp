@@ -1,9 +1,9 @@
 #include "gui/charts/CurveWindow.h"
 
-#include "core/export/NewFile.h"
 #include "core/export/RecordExport.h"
+#include "core/files/FileWriting.h"
+#include "core/files/NewFile.h"
 #include "core/link/NumberText.h"
-#include "core/settings/FileWriting.h"
 #include "core/settings/ProgramFolder.h"
 #include "gui/form/Messages.h"
 

@@ -1,6 +1,6 @@
-#include "core/export/NewFile.h"
+#include "core/files/NewFile.h"
 
-#include "core/settings/FileWriting.h"
+#include "core/files/FileWriting.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Saving a file under a name no other file has: the numbered names, never a
 // file replaced, nothing left behind by a failure, the umask's permissions.
-#include "core/export/NewFile.h"
+#include "core/files/NewFile.h"
 
 #include <QtTest>
 
