@@ -139,6 +139,8 @@ Result runCommand(const QString &name, Context &ctx)
         return clear(ctx);
     if (name == QLatin1String("download"))
         return download(ctx);
+    if (name == QLatin1String("stats"))
+        return stats(ctx);
     return exportRaw(ctx);
 }
 

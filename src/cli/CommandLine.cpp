@@ -96,6 +96,17 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                  QStringLiteral("The output: .xls, .csv or .json, chosen by the name's ending."),
                  QStringLiteral("FILE")},
                 kValues};
+    if (command == QLatin1String("stats")) {
+        const auto limit = [](const char *name, const QString &what) {
+            return QCommandLineOption(QLatin1String(name), what, QStringLiteral("X"));
+        };
+        return {kValues,
+                kFormat,
+                limit("t-low", QStringLiteral("Lower limit of the temperatures, in ℃.")),
+                limit("t-high", QStringLiteral("Upper limit of the temperatures, in ℃.")),
+                limit("rh-low", QStringLiteral("Lower limit of the humidities, in %RH.")),
+                limit("rh-high", QStringLiteral("Upper limit of the humidities, in %RH."))};
+    }
     if (command == QLatin1String("scan"))
         return {{QStringLiteral("from"), QStringLiteral("First address, 1-249 (default 1)."),
                  QStringLiteral("A"), QStringLiteral("1")},
@@ -190,6 +201,17 @@ const QList<Command> &commands()
          QStringLiteral("Processes a raw data text, as page.txt holds it (one quoted read a "
                         "line) or as the 数据源 box shows it, into the same outputs as download. "
                         "RAW \"-\" is the standard input. Needs no account and no port."),
+         false},
+        {QStringLiteral("stats"),
+         QStringLiteral("RAW [--values N] [--format F] [--t-low X] [--t-high X] [--rh-low X] "
+                        "[--rh-high X]"),
+         QStringLiteral("the statistics of a raw data text, as the window 温湿度曲线 shows them"),
+         QStringLiteral("Reads a raw data text as 显示曲线 does and sums up each value: the count "
+                        "of readings, the minimum and the maximum with their times, the mean, "
+                        "for temperatures the mean kinetic temperature (ΔH/R = 10000 K), and "
+                        "with limits the seconds spent below and above them. A reading the "
+                        "logger marks as missing counts for nothing. RAW \"-\" is the standard "
+                        "input. Needs no account and no port."),
          false},
         {QStringLiteral("scan"), QStringLiteral("[--from A] [--to B] [--format F]"),
          QStringLiteral("which addresses answer on the port"),
@@ -332,7 +354,8 @@ Invocation parseCommandLine(const QStringList &arguments)
         std::fputs(commandHelp(*inv.command).toUtf8().constData(), stdout);
         return end(kOk);
     }
-    const qsizetype positional = name == QLatin1String("export") ? 1 : 0;
+    const qsizetype positional =
+        name == QLatin1String("export") || name == QLatin1String("stats") ? 1 : 0;
     if (p.positionalArguments().size() > positional)
         return end(
             kUsage,

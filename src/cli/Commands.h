@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/ExitStatus.h"
+#include "cli/Output.h"
 #include "cli/Terminal.h"
 
 #include <QCommandLineParser>
@@ -34,6 +35,8 @@ struct Context {
     // An option read as a whole number in [lo, hi]; nothing when it is not
     // set (failure untouched) or not such a number (failure set).
     std::optional<qint64> whole(const QString &name, qint64 lo, qint64 hi, Result *failure) const;
+    // --format; nothing (failure set) for a form it does not know.
+    std::optional<output::Format> format(Result *failure) const;
 };
 
 Result info(Context &ctx);
@@ -44,5 +47,6 @@ Result scan(Context &ctx);
 Result clear(Context &ctx);
 Result download(Context &ctx);
 Result exportRaw(Context &ctx);
+Result stats(Context &ctx);
 
 } // namespace tq::cli

@@ -36,16 +36,6 @@ constexpr qint64 kClockToleranceMs = 2000;
 constexpr int kMaxLiveValues = 125;
 constexpr quint8 kHighestScanAddress = 249; // 250 answers for every logger
 
-std::optional<Format> formatOf(const Context &ctx, Result *failure)
-{
-    const QString text = ctx.options.value(QStringLiteral("format"));
-    const auto f = output::parseFormat(text);
-    if (!f)
-        *failure =
-            fail(kUsage, QStringLiteral("--format 应为 text、csv 或 json，而不是“%1”").arg(text));
-    return f;
-}
-
 QString baudText(quint16 code)
 {
     static const char *const kRates[] = {"4800", "9600", "14400", "19200", "38400", "57600"};
@@ -101,6 +91,16 @@ std::optional<qint64> Context::whole(const QString &name, qint64 lo, qint64 hi,
     return v;
 }
 
+std::optional<Format> Context::format(Result *failure) const
+{
+    const QString text = options.value(QStringLiteral("format"));
+    const auto f = output::parseFormat(text);
+    if (!f)
+        *failure =
+            fail(kUsage, QStringLiteral("--format 应为 text、csv 或 json，而不是“%1”").arg(text));
+    return f;
+}
+
 std::optional<int> Context::valuesPerRecord(int lowest, int highest, Result *failure)
 {
     if (options.isSet(QStringLiteral("values"))) {
@@ -128,7 +128,7 @@ std::optional<int> Context::valuesPerRecord(int lowest, int highest, Result *fai
 Result info(Context &ctx)
 {
     Result failure;
-    const auto format = formatOf(ctx, &failure);
+    const auto format = ctx.format(&failure);
     if (!format)
         return failure;
     if (Result r = ctx.connect(); !r.ok())
@@ -213,7 +213,7 @@ Result info(Context &ctx)
 Result live(Context &ctx)
 {
     Result failure;
-    const auto format = formatOf(ctx, &failure);
+    const auto format = ctx.format(&failure);
     if (!format)
         return failure;
     const auto every =
@@ -393,7 +393,7 @@ Result interval(Context &ctx)
 Result scan(Context &ctx)
 {
     Result failure;
-    const auto format = formatOf(ctx, &failure);
+    const auto format = ctx.format(&failure);
     if (!format)
         return failure;
     const auto from = ctx.whole(QStringLiteral("from"), 1, kHighestScanAddress, &failure);

@@ -1,14 +1,17 @@
-// The commands on the record memory: download and export.
+// The commands on the record memory: download, export and stats.
 #include "cli/Commands.h"
 #include "cli/LoggerLink.h"
 #include "cli/RecordFetch.h"
 #include "cli/RecordOutput.h"
 
+#include "core/export/RecordCurves.h"
+#include "core/export/RecordStatistics.h"
 #include "core/files/TextFile.h"
 #include "core/records/RecordText.h"
 
 #include <QFile>
 
+#include <cmath>
 #include <cstdio>
 
 namespace tq::cli {
@@ -36,6 +39,143 @@ void warnRefusals(const records::Processed &p)
 {
     for (const QString &line : records::refusals(p))
         terminal::errorLine(QStringLiteral("tq8860m-cli: ") + line);
+}
+// The raw data text named by the first argument: a file as page.txt holds it
+// or as the 数据源 box shows it, or "-" for the standard input.
+struct RawText {
+    QString name;
+    QString text;
+};
+
+std::optional<RawText> rawArgument(const Context &ctx, Result *failure)
+{
+    const QStringList positional = ctx.options.positionalArguments();
+    if (positional.isEmpty()) {
+        *failure =
+            fail(kUsage, QStringLiteral("需要原始数据文件 RAW（page.txt，或“-”为标准输入）"));
+        return std::nullopt;
+    }
+    const QString rawPath = positional.first();
+    QByteArray bytes;
+    if (rawPath == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            *failure = fail(kFile, QStringLiteral("标准输入无法读取：%1").arg(in.errorString()));
+            return std::nullopt;
+        }
+        bytes = in.readAll();
+    } else if (QString error; !readFile(rawPath, &bytes, &error)) {
+        *failure = fail(kFile, QStringLiteral("原始数据文件无法读取：%1").arg(error));
+        return std::nullopt;
+    }
+    RawText raw{rawPath, records::rawText(bytes)};
+    if (raw.text.trimmed().isEmpty()) {
+        *failure = fail(kFile, QStringLiteral("原始数据文件 %1 是空的").arg(rawPath));
+        return std::nullopt;
+    }
+    return raw;
+}
+
+Result noRecordsIn(const QString &rawName)
+{
+    return fail(kFile, QStringLiteral("原始数据文件 %1 中没有记录（没有 5B 5D）").arg(rawName));
+}
+
+// --NAME-low and --NAME-high: the limits of one kind of value, each optional.
+std::optional<ValueLimits> limitsOf(const Context &ctx, const char *name, Result *failure)
+{
+    ValueLimits limits;
+    const auto one = [&](const char *end, std::optional<double> *limit) {
+        const QString option = QStringLiteral("%1-%2").arg(QLatin1String(name), QLatin1String(end));
+        if (!ctx.options.isSet(option))
+            return true;
+        const QString text = ctx.options.value(option);
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v)) {
+            *failure = fail(kUsage, QStringLiteral("--%1 应为数值，而不是“%2”").arg(option, text));
+            return false;
+        }
+        *limit = v;
+        return true;
+    };
+    if (!one("low", &limits.lower) || !one("high", &limits.upper))
+        return std::nullopt;
+    if (limits.lower && limits.upper && *limits.lower > *limits.upper) {
+        *failure = fail(kUsage, QStringLiteral("--%1-low 大于 --%1-high").arg(QLatin1String(name)));
+        return std::nullopt;
+    }
+    return limits;
+}
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString fixed(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+// One series' statistics for scripts; the extremes and means are missing
+// when the series has no reading.
+QList<output::Value> statisticsRow(const CurveSeries &series, const SeriesStatistics &st)
+{
+    using output::Value;
+    const bool any = st.count > 0;
+    const auto number = [any](const QString &key, double v) {
+        return any ? Value::number(key, fixed(v)) : Value::missing(key);
+    };
+    const auto time = [any](const QString &key, const QDateTime &at) {
+        return any ? Value::string(key, at.toString(kTimeFormat)) : Value::missing(key);
+    };
+    return {Value::string(QStringLiteral("series"), series.heading),
+            Value::string(QStringLiteral("unit"),
+                          series.temperature ? QStringLiteral("℃") : QStringLiteral("%RH")),
+            Value::number(QStringLiteral("count"), QString::number(st.count)),
+            number(QStringLiteral("minimum"), st.minimum),
+            time(QStringLiteral("minimum_at"), st.minimumAt),
+            number(QStringLiteral("maximum"), st.maximum),
+            time(QStringLiteral("maximum_at"), st.maximumAt),
+            number(QStringLiteral("mean"), st.mean),
+            st.meanKinetic ? Value::number(QStringLiteral("mean_kinetic"), fixed(*st.meanKinetic))
+                           : Value::missing(QStringLiteral("mean_kinetic")),
+            Value::number(QStringLiteral("seconds_below"), QString::number(st.secondsBelow)),
+            Value::number(QStringLiteral("seconds_above"), QString::number(st.secondsAbove))};
+}
+
+QString statisticsText(const CurveSeries &series, const SeriesStatistics &st)
+{
+    const QString unit = series.temperature ? QStringLiteral(" ℃") : QStringLiteral(" %RH");
+    QString text = QStringLiteral("%1  读数个数 %2").arg(series.heading).arg(st.count);
+    if (st.count > 0) {
+        text += QStringLiteral("  最小值 %1%2（%3）  最大值 %4%2（%5）  平均值 %6%2")
+                    .arg(fixed(st.minimum), unit, st.minimumAt.toString(kTimeFormat),
+                         fixed(st.maximum), st.maximumAt.toString(kTimeFormat), fixed(st.mean));
+        if (st.meanKinetic)
+            text += QStringLiteral("  平均动力学温度 %1%2").arg(fixed(*st.meanKinetic), unit);
+    }
+    if (st.secondsOutside() > 0)
+        text += QStringLiteral("  超限时间 %1 秒（低于下限 %2 秒，高于上限 %3 秒）")
+                    .arg(st.secondsOutside())
+                    .arg(st.secondsBelow)
+                    .arg(st.secondsAbove);
+    return text;
+}
+
+// What lay in the text and counts for nothing, on the standard error.
+void warnNotDrawn(const RecordCurves &curves)
+{
+    const QString prefix = QStringLiteral("tq8860m-cli: ");
+    if (curves.gapMarks > 0)
+        terminal::errorLine(prefix +
+                            QStringLiteral("%1 块没有读到的记录存储区，被截断的 %2 条记录不计")
+                                .arg(curves.gapMarks)
+                                .arg(curves.cut));
+    if (curves.badTime > 0)
+        terminal::errorLine(
+            prefix + QStringLiteral("%1 条记录的时间不是有效的日期时间，不计").arg(curves.badTime));
+    if (curves.noSuchDate > 0)
+        terminal::errorLine(prefix +
+                            QStringLiteral("%1 条记录的日期不存在，不计").arg(curves.noSuchDate));
 }
 } // namespace
 
@@ -99,37 +239,59 @@ Result download(Context &ctx)
 Result exportRaw(Context &ctx)
 {
     Result failure;
-    const QStringList positional = ctx.options.positionalArguments();
-    if (positional.isEmpty())
-        return fail(kUsage, QStringLiteral("需要原始数据文件 RAW（page.txt，或“-”为标准输入）"));
-    const QString rawPath = positional.first();
     const auto out = outPath(ctx, &failure);
     if (!out)
         return failure;
     const auto values = ctx.valuesPerRecord(0, kMaxValues, &failure);
     if (!values)
         return failure;
-
-    QByteArray bytes;
-    if (rawPath == QLatin1String("-")) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly))
-            return fail(kFile, QStringLiteral("标准输入无法读取：%1").arg(in.errorString()));
-        bytes = in.readAll();
-    } else {
-        QString error;
-        if (!readFile(rawPath, &bytes, &error))
-            return fail(kFile, QStringLiteral("原始数据文件无法读取：%1").arg(error));
-    }
-    const QString text = records::rawText(bytes);
-    if (text.trimmed().isEmpty())
-        return fail(kFile, QStringLiteral("原始数据文件 %1 是空的").arg(rawPath));
-    const records::Processed processed = records::process(text, *values, 0);
+    const auto raw = rawArgument(ctx, &failure);
+    if (!raw)
+        return failure;
+    const records::Processed processed = records::process(raw->text, *values, 0);
     if (processed.pieces <= 0)
-        return fail(kFile, QStringLiteral("原始数据文件 %1 中没有记录（没有 5B 5D）").arg(rawPath));
+        return noRecordsIn(raw->name);
     if (Result r = records::writeOutput(*out, processed); !r.ok())
         return r;
     warnRefusals(processed);
+    return {};
+}
+
+Result stats(Context &ctx)
+{
+    Result failure;
+    const auto format = ctx.format(&failure);
+    if (!format)
+        return failure;
+    const auto values = ctx.valuesPerRecord(0, kMaxValues, &failure);
+    if (!values)
+        return failure;
+    const auto temperature = limitsOf(ctx, "t", &failure);
+    if (!temperature)
+        return failure;
+    const auto humidity = limitsOf(ctx, "rh", &failure);
+    if (!humidity)
+        return failure;
+    const auto raw = rawArgument(ctx, &failure);
+    if (!raw)
+        return failure;
+
+    const RecordCurves curves = readCurves(raw->text, *values);
+    if (curves.records() == 0)
+        return noRecordsIn(raw->name);
+    output::Lines lines(*format);
+    for (int s = 0; s < curves.series.size(); ++s) {
+        const CurveSeries &series = curves.series.at(s);
+        const SeriesStatistics st =
+            seriesStatistics(curves, s, series.temperature ? *temperature : *humidity);
+        const QList<output::Value> row = statisticsRow(series, st);
+        if (*format == output::Format::Text)
+            terminal::printLine(statisticsText(series, st));
+        else
+            for (const QString &line : lines.of(row))
+                terminal::printLine(line);
+    }
+    warnNotDrawn(curves);
     return {};
 }
 

@@ -1,6 +1,7 @@
 // tq8860m-cli against the logger simulator on a pseudo-terminal: what each
 // command prints, its exit status, and the frames it sent.
 #include "CliProcess.h"
+#include "RecordFixture.h"
 #include "SimProcess.h"
 #include "XlsReadBack.h"
 
@@ -48,6 +49,8 @@ private slots:
     void downloadOutputs();
     void downloadNamesMissingPages();
     void exportOfTheRawText();
+    void statsOfTheRawText_data();
+    void statsOfTheRawText();
 
     void signalEndsACommand();
 
@@ -367,6 +370,70 @@ void TestCliCommands::exportOfTheRawText()
     const CliFolder::Run badEnding =
         folder.run({"export", folder.file("raw.txt"), "--out", folder.file("x.txt")}, false);
     QCOMPARE(badEnding.exitCode, 2);
+}
+
+void TestCliCommands::statsOfTheRawText_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a pattern
+    QTest::addColumn<QString>("err");
+
+    const QString header = QStringLiteral(
+        "series,unit,count,minimum,minimum_at,maximum,maximum_at,mean,mean_kinetic,"
+        "seconds_below,seconds_above\n");
+    // 25.32 is the mean kinetic temperature worked out apart (25.32002).
+    QTest::newRow("csv, an upper limit")
+        << QStringList{"--format", "csv", "--t-high", "25.315"} << 0
+        << QRegularExpression::escape(
+               header +
+               "1#温度,℃,4,25.30,2015-07-30 08:00:00,25.35,2015-07-30 08:15:00,25.32,25.32,0,600\n"
+               "1#湿度,%RH,4,60.20,2015-07-30 08:00:00,60.20,2015-07-30 08:00:00,60.20,,0,0\n")
+        << QString();
+    QTest::newRow("json, a lower limit on the humidities")
+        << QStringList{"--format", "json", "--rh-low", "61"} << 0
+        << QRegularExpression::escape(
+               "{\"series\":\"1#温度\",\"unit\":\"℃\",\"count\":4,\"minimum\":25.30,"
+               "\"minimum_at\":\"2015-07-30 08:00:00\",\"maximum\":25.35,"
+               "\"maximum_at\":\"2015-07-30 08:15:00\",\"mean\":25.32,\"mean_kinetic\":25.32,"
+               "\"seconds_below\":0,\"seconds_above\":0}\n") +
+               QStringLiteral(".*\"mean_kinetic\":null,\"seconds_below\":1200,"
+                              "\"seconds_above\":0\\}\n")
+        << QString();
+    QTest::newRow("text")
+        << QStringList{} << 0
+        << QStringLiteral("1#温度  读数个数 4  最小值 25.30 ℃（2015-07-30 08:00:00）.*"
+                          "平均动力学温度 25.32 ℃\n1#湿度  读数个数 4 .*平均值 60.20 %RH\n")
+        << QString();
+    QTest::newRow("a limit that is no number")
+        << QStringList{"--t-low", "cold"} << 2 << QString()
+        << QStringLiteral("tq8860m-cli: --t-low 应为数值，而不是“cold”\n");
+    QTest::newRow("limits the wrong way round")
+        << QStringList{"--t-low", "30", "--t-high", "20"} << 2 << QString()
+        << QStringLiteral("tq8860m-cli: --t-low 大于 --t-high\n");
+}
+
+// The statistics of a raw text, without an account or a port: two values a
+// record, four records five minutes apart.
+void TestCliCommands::statsOfTheRawText()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    CliFolder folder;
+    QString raw;
+    const QStringList temperatures{"09E2", "09E3", "09E4", "09E7"}; // 25.30 … 25.35
+    for (int m = 0; m < 4; ++m)
+        raw += fixture::record(QStringLiteral("15 07 30 08 %1 00").arg(m * 5, 2, 10, QChar(u'0')),
+                               {temperatures.at(m), "1784"});
+    folder.put("raw.txt", raw.toUtf8());
+    const CliFolder::Run r =
+        folder.run(QStringList{"stats", folder.file("raw.txt"), "--values", "2"} + args, false);
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(matches(QStringLiteral("^") + out + QStringLiteral("$"), r.out), qPrintable(r.out));
+    QCOMPARE(r.tx, QStringList());
 }
 
 // SIGTERM ends a command between two requests: an endless live reading
