@@ -11,33 +11,6 @@ namespace tq {
 
 namespace {
 constexpr int kMaxNumberedCopies = 9999;
-
-bool taken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-// Writes and flushes the bytes. A short write is tried again: the retry
-// fails with the reason (disk full, file too large), where the first one
-// only came up short and left no reason.
-bool writeAll(QFileDevice &file, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += qsizetype(n);
-    }
-    for (;;) {
-        const qint64 pending = file.bytesToWrite();
-        if (file.flush())
-            return true;
-        if (file.bytesToWrite() >= pending)
-            return false;
-    }
-}
 } // namespace
 
 QString SpreadsheetApplication::numberedName(const QString &path, int n)
@@ -79,7 +52,7 @@ bool SpreadsheetWorkbook::close(bool saveChanges)
         m_file.reset();
         return true;
     }
-    bool written = writeAll(*m_file, m_sheet.save());
+    bool written = files::writeAll(*m_file, m_sheet.save());
     // On the disk before it gets its name: a crash never leaves a workbook
     // with the right name and half its bytes.
     if (written && !files::syncToDisk(*m_file, &m_error)) {
@@ -98,7 +71,7 @@ bool SpreadsheetWorkbook::close(bool saveChanges)
 
     for (int n = 1; n <= kMaxNumberedCopies; ++n) {
         const QString candidate = SpreadsheetApplication::numberedName(m_path, n);
-        if (taken(candidate))
+        if (files::pathTaken(candidate))
             continue;
         const int failure = files::renameNoReplace(m_file->fileName(), candidate);
         if (failure == 0) {

@@ -66,4 +66,28 @@ QString whyNotWritable(const QString &folder)
     return {};
 }
 
+bool pathTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += qsizetype(n);
+    }
+    for (;;) {
+        const qint64 pending = file.bytesToWrite();
+        if (file.flush())
+            return true;
+        if (file.bytesToWrite() >= pending)
+            return false;
+    }
+}
+
 } // namespace tq::files

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 
@@ -14,6 +15,15 @@ int renameNoReplace(const QString &from, const QString &to);
 // Puts what the system holds of the open file on the disk. False, with
 // *error, when it cannot; true where the system has no such call.
 bool syncToDisk(QFileDevice &file, QString *error);
+
+// Whether something has the name: a file, a folder, or a link, even one
+// that points nowhere.
+bool pathTaken(const QString &path);
+
+// Writes and flushes the bytes. A short write is tried again: the retry
+// fails with the reason (disk full, file too large), where the first one
+// only came up short and left none.
+bool writeAll(QFileDevice &file, const QByteArray &bytes);
 
 // Why nothing can be made in the folder (no write permission, a read-only
 // disk); empty when no cause shows.

@@ -14,12 +14,6 @@ namespace {
 constexpr int kMaxNumbered = 9999;
 constexpr int kTemporaryTries = 100;
 
-bool taken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // A new file of its own beside path. NewOnly makes it with the permissions
 // the umask leaves, as any other file the program writes for the operator.
 bool openTemporary(const QString &path, QFile &file, QString *error)
@@ -30,32 +24,12 @@ bool openTemporary(const QString &path, QFile &file, QString *error)
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
-        if (taken(file.fileName()))
+        if (files::pathTaken(file.fileName()))
             continue;
         break;
     }
     *error = file.errorString();
     return false;
-}
-// Writes and flushes the bytes. A short write is tried again: the retry
-// fails with the reason (disk full, file too large), where the first one
-// only came up short and left none.
-bool writeAll(QFile &file, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += qsizetype(n);
-    }
-    for (;;) {
-        const qint64 pending = file.bytesToWrite();
-        if (file.flush())
-            return true;
-        if (file.bytesToWrite() >= pending)
-            return false;
-    }
 }
 } // namespace
 
@@ -85,7 +59,7 @@ std::optional<QString> saveNewFile(const QString &path, const QByteArray &bytes,
             *error = cause;
         return std::nullopt;
     };
-    if (!writeAll(file, bytes))
+    if (!files::writeAll(file, bytes))
         return fail(file.errorString());
     // On the disk before it gets its name: a crash never leaves a file with
     // the right name and half its bytes.
@@ -97,7 +71,7 @@ std::optional<QString> saveNewFile(const QString &path, const QByteArray &bytes,
 
     for (int n = 1; n <= kMaxNumbered; ++n) {
         const QString candidate = numberedPath(path, n);
-        if (taken(candidate))
+        if (files::pathTaken(candidate))
             continue;
         const int failure = files::renameNoReplace(file.fileName(), candidate);
         if (failure == 0)
