@@ -7,10 +7,10 @@
 namespace tq {
 
 DeferredTextLayout::DeferredTextLayout(QTextDocument *document, QPlainTextEdit *box)
-    : QPlainTextDocumentLayout(document), m_box(box)
+    : QPlainTextDocumentLayout(document), m_box(box), m_viewport(box->viewport())
 {
     box->installEventFilter(this);
-    box->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     m_later.setSingleShot(true);
     connect(&m_later, &QTimer::timeout, this, [this] {
         if (m_box->isVisible())
@@ -50,8 +50,8 @@ bool DeferredTextLayout::eventFilter(QObject *watched, QEvent *event)
 {
     // Shown again, or painted while behind: the box never shows a layout of
     // text it no longer holds.
-    if ((watched == m_box && event->type() == QEvent::Show) ||
-        (watched == m_box->viewport() && event->type() == QEvent::Paint))
+    if ((event->type() == QEvent::Show && watched == m_box) ||
+        (event->type() == QEvent::Paint && watched == m_viewport))
         catchUp();
     return QPlainTextDocumentLayout::eventFilter(watched, event);
 }

@@ -41,6 +41,7 @@ private:
     void catchUp();
 
     QPlainTextEdit *m_box;
+    QWidget *m_viewport; // kept: the box cannot be asked for it while it is destroyed
     bool m_behind = false;
     QElapsedTimer m_sinceLayout;
     qint64 m_layoutNs = 0; // what the last layout of the shown box cost
