@@ -5,6 +5,7 @@
 #include "core/export/RecordCurves.h"
 #include "core/export/RecordStatistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -34,9 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (st.count == 0)
             continue;
         FUZZ_CHECK(st.minimum <= st.mean + 1e-9 && st.mean <= st.maximum + 1e-9);
-        // The kinetic mean weighs warm readings more: never below the mean.
-        if (st.meanKinetic)
-            FUZZ_CHECK(*st.meanKinetic >= st.mean - 1e-6 && *st.meanKinetic <= st.maximum + 1e-6);
+        if (!st.meanKinetic)
+            continue;
+        // A mean of the readings: between the extremes.
+        const double slack = 1e-6 + 1e-9 * std::max(std::abs(st.minimum), std::abs(st.maximum));
+        FUZZ_CHECK(*st.meanKinetic >= st.minimum - slack && *st.meanKinetic <= st.maximum + slack);
+        // It weighs warm readings more, so it is never below the mean, as
+        // long as exp(-ΔH/RT) is convex: below ΔH/2R (5000 K). A damaged text
+        // can give readings far above that.
+        if (st.maximum + tq::kZeroCelsiusKelvin < tq::kActivationKelvin / 2)
+            FUZZ_CHECK(*st.meanKinetic >= st.mean - slack);
     }
     return 0;
 }
