@@ -36,7 +36,7 @@ void DeferredTextLayout::documentChanged(int from, int charsRemoved, int charsAd
         m_behind = true;
         return;
     }
-    const qint64 pauseNs = kPauseForCost * m_layoutNs;
+    const qint64 pauseNs = qMax(kPauseForCost * m_layoutNs, kShortestPauseNs);
     if (m_sinceLayout.isValid() && m_sinceLayout.nsecsElapsed() < pauseNs) {
         m_behind = true;
         if (!m_later.isActive())

@@ -15,10 +15,10 @@ namespace tq {
 // so each append costs as much as the whole text so far. While the box lies
 // on a tab that is not shown, this layout only records that something
 // changed and catches up once, when the box is shown. While it is shown, it
-// lays out at most so often that laying out takes a fifth of the time:
-// appends that come faster than that (pages read back to back) are shown
-// together a moment later, each slower one at once as before. The text
-// itself never waits: only its layout does.
+// lays out at most once a second, and less often when laying out would take
+// more than a fortieth of the time: appends that come faster than that
+// (pages read back to back) are shown together a moment later, each slower
+// one at once as before. The text itself never waits: only its layout does.
 class DeferredTextLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
@@ -31,9 +31,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The time between two layouts of a shown box, as a multiple of what
-    // the last one cost.
-    static constexpr qint64 kPauseForCost = 4;
+    // The time between two layouts of a shown box: a multiple of what the
+    // last one cost, and never less than a second, so that a download
+    // coming at the pace of the wire costs the processor next to nothing.
+    static constexpr qint64 kPauseForCost = 40;
+    static constexpr qint64 kShortestPauseNs = 1000 * 1000 * 1000;
 
     DeferredTextLayout(QTextDocument *document, QPlainTextEdit *box);
     // Lays out what changed, and everything when it is behind; notes the cost.
