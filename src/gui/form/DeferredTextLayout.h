@@ -15,8 +15,8 @@ namespace tq {
 // so each append costs as much as the whole text so far. While the box lies
 // on a tab that is not shown, this layout only records that something
 // changed and catches up once, when the box is shown. While it is shown, it
-// lays out at most once a second, and less often when laying out would take
-// more than a fortieth of the time: appends that come faster than that
+// lays out at most every two seconds, and less often when laying out would
+// take more than a hundredth of the time: appends that come faster than that
 // (pages read back to back) are shown together a moment later, each slower
 // one at once as before. The text itself never waits: only its layout does.
 class DeferredTextLayout : public QPlainTextDocumentLayout
@@ -32,10 +32,10 @@ protected:
 
 private:
     // The time between two layouts of a shown box: a multiple of what the
-    // last one cost, and never less than a second, so that a download
+    // last one cost, and never less than two seconds, so that a download
     // coming at the pace of the wire costs the processor next to nothing.
-    static constexpr qint64 kPauseForCost = 40;
-    static constexpr qint64 kShortestPauseNs = 1000 * 1000 * 1000;
+    static constexpr qint64 kPauseForCost = 100;
+    static constexpr qint64 kShortestPauseNs = qint64(2000) * 1000 * 1000;
 
     DeferredTextLayout(QTextDocument *document, QPlainTextEdit *box);
     // Lays out what changed, and everything when it is behind; notes the cost.
