@@ -31,26 +31,35 @@ namespace {
 constexpr qint64 kAnswerMs = 20;   // the simulator's answer delay
 constexpr int kEstimatePages = 20; // the page download of a full memory, estimated
 
-double cpuSeconds()
+// The processor time of this process so far, in the program itself and in
+// the system on its behalf (waiting for the line is the system's).
+struct Cpu {
+    double user = 0;
+    double system = 0;
+};
+
+Cpu cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
+            double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6};
 }
 
 struct Timed {
     double wallMs = 0;
-    double cpuSeconds = 0;
+    Cpu cpu;
+    double cpuSeconds() const { return cpu.user + cpu.system; }
 };
 
 Timed timedClick(QPushButton *button)
 {
     QElapsedTimer t;
-    const double cpu0 = cpuSeconds();
+    const Cpu cpu0 = cpuSeconds();
     t.start();
     button->click();
-    return {double(t.nsecsElapsed()) / 1e6, cpuSeconds() - cpu0};
+    const Cpu cpu1 = cpuSeconds();
+    return {double(t.nsecsElapsed()) / 1e6, {cpu1.user - cpu0.user, cpu1.system - cpu0.system}};
 }
 
 bool run(int baud, int records)
@@ -110,8 +119,9 @@ bool run(int baud, int records)
 
     std::printf("  %5d baud, %4d records, %3lld pages\n", baud, records, pages);
     std::printf("    快速读取            %8.0f ms  processor %.3f s = %.1f %% of one core"
-                " (goal at most 5 %%)\n",
-                fast.wallMs, fast.cpuSeconds, 100.0 * fast.cpuSeconds * 1000.0 / fast.wallMs);
+                " (goal at most 5 %%; program %.3f s, system %.3f s)\n",
+                fast.wallMs, fast.cpuSeconds(), 100.0 * fast.cpuSeconds() * 1000.0 / fast.wallMs,
+                fast.cpu.user, fast.cpu.system);
     std::printf("    按页读取所有记录    %8.0f ms%s\n", slowMs,
                 paged < pages ? qPrintable(QStringLiteral("  (from %1 pages)").arg(paged)) : "");
     std::printf("    line limit          %8.0f ms\n", limitMs);
