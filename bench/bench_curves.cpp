@@ -2,6 +2,7 @@
 // records of ten values, channel 5 without a sensor), read into curves,
 // the window "温湿度曲线" built and painted; then a hidden curve, a zoom and
 // the reset, each with its repaint, and one hover.
+#include "BenchData.h"
 #include "FakeLogger.h"
 #include "RecordedMessages.h"
 #include "VirtualWaiter.h"
@@ -26,22 +27,18 @@
 
 namespace {
 
-constexpr int kPages = 327;
-constexpr int kPageBytes = 200;
-constexpr int kRecords = 1638;
-constexpr int kRuns = 7;
+using bench::bcd;
+using bench::kPages;
+using bench::kRecords;
+using bench::median;
 
-quint8 bcd(int n)
-{
-    return quint8((n / 10) << 4 | (n % 10));
-}
+constexpr int kRuns = 7;
 
 // The data text "读取所有记录" leaves in txtReceive: records five minutes
 // apart on slow waves, channel 5 without a sensor, unwritten memory after.
 QString downloadText()
 {
-    QByteArray memory(kPages * kPageBytes, '\xFF');
-    for (int n = 1; n <= kRecords; ++n) {
+    return bench::fullMemoryText([](int n) {
         const int minutes = n * 5;
         QByteArray time;
         for (int f : {15, 7, 1 + minutes / 1440, minutes / 60 % 24, minutes % 60, 0})
@@ -53,20 +50,8 @@ QString downloadText()
                 quint16(qint16(i % 2 == 0 ? 400 * i - 300 + 150 * wave : 5500 + 1500 * wave)));
         }
         values << 0xFFFF << 0xFFFF;
-        const QByteArray r = FakeLogger::makeRecord(time, values);
-        memory.replace((n - 1) * 28, r.size(), r);
-    }
-    QString text;
-    text.reserve(memory.size() * 3);
-    for (char b : std::as_const(memory))
-        text += u' ' + QString::number(quint8(b), 16).toUpper().rightJustified(2, u'0');
-    return text;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
+        return FakeLogger::makeRecord(time, values);
+    });
 }
 
 double best(const QList<double> &v)

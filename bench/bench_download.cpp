@@ -1,6 +1,7 @@
 // What "读取所有记录" costs the program itself: a full 327-page download from
 // a logger holding 1638 records, on a virtual clock so the waits cost
 // nothing. Prints the processor time and the peak memory of the process.
+#include "BenchData.h"
 #include "TestRig.h"
 
 #include "gui/records/RecordDownloads.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int kRecords = 1638;
+using bench::bcd;
+using bench::kRecords;
 
 double cpuSeconds()
 {
@@ -38,11 +40,6 @@ double peakMiB()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-quint8 bcd(int n)
-{
-    return quint8((n / 10) << 4 | (n % 10));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // 327 pages (1638 records and the unwritten memory after them), processed
 // into the shown window, and exported to a workbook; the workbook alone
 // beside python3-xlwt writing the same cells.
+#include "BenchData.h"
 #include "FakeLogger.h"
 #include "RecordedMessages.h"
 #include "VirtualWaiter.h"
@@ -25,24 +26,20 @@
 
 namespace {
 
-constexpr int kPages = 327;
-constexpr int kPageBytes = 200;
-constexpr int kRecords = 1638;
+using bench::bcd;
+using bench::kPages;
+using bench::kRecords;
+using bench::median;
+
 constexpr int kRuns = 5;          // processing and export in the window
 constexpr int kWorkbookRuns = 51; // the workbook alone: short and noisy, so many
 constexpr int kReferenceRuns = 7; // python3-xlwt, a process each
-
-quint8 bcd(int n)
-{
-    return quint8((n / 10) << 4 | (n % 10));
-}
 
 // The data text "读取所有记录" leaves in txtReceive: every page's bytes,
 // each as a blank and two hexadecimal digits.
 QString downloadText()
 {
-    QByteArray memory(kPages * kPageBytes, '\xFF');
-    for (int n = 1; n <= kRecords; ++n) {
+    return bench::fullMemoryText([](int n) {
         const int minutes = n * 5;
         QByteArray time;
         for (int f : {15, 7, 1 + minutes / 1440, minutes / 60 % 24, minutes % 60, n % 60})
@@ -51,20 +48,8 @@ QString downloadText()
         for (int i = 0; i < 10; ++i)
             values.append(quint16(i % 2 == 0 ? 2000 + (n * 7 + i) % 900 : 4000 + (n * 13) % 3000));
         values[4] = quint16(0xFF38); // -2.00: a value below zero
-        const QByteArray r = FakeLogger::makeRecord(time, values);
-        memory.replace((n - 1) * 28, r.size(), r);
-    }
-    QString text;
-    text.reserve(memory.size() * 3);
-    for (char b : std::as_const(memory))
-        text += u' ' + QString::number(quint8(b), 16).toUpper().rightJustified(2, u'0');
-    return text;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
+        return FakeLogger::makeRecord(time, values);
+    });
 }
 
 } // namespace
