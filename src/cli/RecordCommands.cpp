@@ -7,6 +7,7 @@
 #include "core/export/RecordCurves.h"
 #include "core/export/RecordStatistics.h"
 #include "core/files/TextFile.h"
+#include "core/records/RecordMessages.h"
 #include "core/records/RecordText.h"
 
 #include <QFile>
@@ -223,7 +224,7 @@ Result download(Context &ctx)
         return r;
     warnRefusals(processed);
     if (fetched.noRecords)
-        terminal::errorLine(QStringLiteral("tq8860m-cli: 记录仪中没有记录"));
+        terminal::errorLine(QStringLiteral("tq8860m-cli: ") + tq::records::message::noRecords());
     if (!fetched.missedPages.isEmpty()) {
         QList<qint64> pages = fetched.missedPages;
         std::sort(pages.begin(), pages.end());
