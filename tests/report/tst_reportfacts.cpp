@@ -2,10 +2,15 @@
 // events and where a run ends, the verdict, the mean kinetic temperature for
 // any ΔH, the fingerprint's canonical text, and the thinning and scales of
 // the curves.
+#include "RecordFixture.h"
+
 #include "report/ChartAxes.h"
 #include "report/CurveThinning.h"
 #include "report/RecordFingerprint.h"
 #include "report/ReportFacts.h"
+#include "report/ReportRecords.h"
+
+#include "core/export/RecordCurves.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -56,6 +61,7 @@ private slots:
     void verdict_data();
     void verdict();
     void statisticsOfTheWindow();
+    void recordsOfADownload();
     void meanKineticForAnyEnergy_data();
     void meanKineticForAnyEnergy();
     void canonicalText();
@@ -176,6 +182,37 @@ void TstReportFacts::statisticsOfTheWindow()
     // from 25 to 40 starts a new one.
     QCOMPARE(f.values.at(0).eventsAbove, 2);
     QCOMPARE(f.values.at(0).eventsBelow, 1);
+}
+
+// A downloaded text read as the window's curves: the same records, a missing
+// reading a gap, and the same figures as the window's table.
+void TstReportFacts::recordsOfADownload()
+{
+    QStringList missing = fixture::kTen;
+    missing[0] = QStringLiteral("FFFF");
+    const QString text = fixture::record(QStringLiteral("15 07 30 08 00 00"), fixture::kTen) +
+                         fixture::record(QStringLiteral("15 07 30 08 05 00"), fixture::kTen) +
+                         fixture::record(QStringLiteral("15 07 30 08 10 00"), missing);
+    const RecordCurves curves = readCurves(text, 10);
+    QCOMPARE(curves.records(), 3);
+
+    ReportData d;
+    takeRecords(curves, &d);
+    d.series[0].limits = {std::nullopt, 20.0};
+    QCOMPARE(d.times, curves.times);
+    QCOMPARE(d.series.size(), curves.series.size());
+    QCOMPARE(d.series.at(1).heading, QStringLiteral("1#湿度"));
+    QVERIFY(std::isnan(d.series.at(0).readings.at(2)));
+    const ReportFacts f = reportFacts(d);
+    const SeriesStatistics window = seriesStatistics(curves, 0, d.series.at(0).limits);
+    const SeriesStatistics &st = f.values.at(0).statistics;
+    QCOMPARE(st.count, 2);
+    QCOMPARE(st.count, window.count);
+    QCOMPARE(st.maximum, window.maximum);
+    QCOMPARE(st.mean, window.mean);
+    QCOMPARE(st.secondsAbove, window.secondsAbove);
+    QCOMPARE(st.secondsAbove, 600);
+    QCOMPARE(f.values.at(0).eventsAbove, 1);
 }
 
 void TstReportFacts::meanKineticForAnyEnergy_data()
