@@ -3,6 +3,7 @@
 #include "report/RecordFingerprint.h"
 
 #include <cmath>
+#include <future>
 
 namespace tq::report {
 
@@ -99,6 +100,9 @@ std::optional<double> meanKineticTemperature(const QList<double> &celsius, doubl
 
 ReportFacts reportFacts(const ReportData &data)
 {
+    // Hashing a year of records takes as long as everything else here: it
+    // runs beside it.
+    auto fingerprint = std::async(std::launch::async, [&data] { return recordFingerprint(data); });
     ReportFacts facts;
     facts.records = data.records();
     if (facts.records > 0) {
@@ -138,7 +142,7 @@ ReportFacts reportFacts(const ReportData &data)
         facts.verdict = Verdict::Exceeded;
     else
         facts.verdict = anyLimits ? Verdict::Passed : Verdict::NoLimits;
-    facts.fingerprint = recordFingerprint(data);
+    facts.fingerprint = fingerprint.get();
     return facts;
 }
 
