@@ -87,18 +87,6 @@ ReportChart::ReportChart(const ReportStyle &style, const ReportData &data, const
     }
 }
 
-QList<int> ReportChart::pointCounts() const
-{
-    QList<int> counts;
-    for (const Curve &c : m_curves) {
-        int n = 0;
-        for (const auto &piece : c.pieces)
-            n += int(piece.size());
-        counts.append(n);
-    }
-    return counts;
-}
-
 QRectF ReportChart::plotIn(const QRectF &rect) const
 {
     return rect.adjusted(kAxisLeft, kAxisTop, -kAxisRight, -(kAxisBottom + kLegendHeight));

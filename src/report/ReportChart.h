@@ -26,9 +26,6 @@ public:
                 const QList<int> &series, const QList<double> &x, const QList<bool> &gaps,
                 const QSizeF &size);
 
-    // The points drawn of each curve, for a look at the thinning.
-    QList<int> pointCounts() const;
-
     void paint(QPainter &painter, const QRectF &rect) const;
 
 private:

@@ -31,10 +31,10 @@ struct ReportSeries {
 
 // An alarm as the history keeps it.
 struct AlarmEvent {
-    QString value;   // the heading of the value it concerns
-    QString what;    // "高于上限", "通讯中断" …
-    QDateTime start; //
-    QDateTime end;   // invalid while it lasts
+    QString value; // the heading of the value it concerns
+    QString what;  // "高于上限", "通讯中断" …
+    QDateTime start;
+    QDateTime end; // invalid while it lasts
     std::optional<double> extreme;
     QString acknowledgedBy; // empty when nobody acknowledged it
     QDateTime acknowledgedAt;

@@ -26,14 +26,12 @@ void ReportLayout::add(double height, Paint paint, double keepWithNext)
     m_y += height;
 }
 
-void ReportLayout::add(std::shared_ptr<const ReportTable> table, double keepWithNext)
+void ReportLayout::add(std::shared_ptr<const ReportTable> table)
 {
     int first = 0;
     do {
         int n = table->rowsFitting(first, room());
-        const bool last = first + n == table->rows();
-        const bool fits = (n > 0 || table->rows() == 0) &&
-                          table->height(first, n) + (last ? keepWithNext : 0) <= room();
+        const bool fits = (n > 0 || table->rows() == 0) && table->height(first, n) <= room();
         if (!fits && !pageEmpty()) {
             newPage();
             n = table->rowsFitting(first, room());

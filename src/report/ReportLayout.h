@@ -33,7 +33,7 @@ public:
     void add(double height, Paint paint, double keepWithNext = 0);
     // A table, cut between rows where a page ends; every part begins with
     // its caption and header.
-    void add(std::shared_ptr<const ReportTable> table, double keepWithNext = 0);
+    void add(std::shared_ptr<const ReportTable> table);
     void space(double height);
     void newPage();
 

@@ -59,6 +59,13 @@ int pdfPages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The text in the order it was drawn: a table cell's lines together.
+QString drawnText(const QString &pdf)
+{
+    return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+        .value_or(QString());
+}
+
 // pdftotext keeps no blank between Chinese characters and figures.
 QString squeezed(QString s)
 {
@@ -102,6 +109,8 @@ private slots:
     void verdict();
     void fontsEmbeddedAndCurvesVector();
     void fullMemoryWithRecords();
+    void fromTheHistory_data();
+    void fromTheHistory();
     void noFile_data();
     void noFile();
     void noReport_data();
@@ -302,6 +311,70 @@ void TstPdfReport::fullMemoryWithRecords()
         }
     }
     QCOMPARE(r, kRecords);
+}
+
+void TstPdfReport::fromTheHistory_data()
+{
+    QTest::addColumn<std::optional<QList<AlarmEvent>>>("events");
+    QTest::addColumn<QStringList>("shown"); // squeezed texts the report holds
+    QTest::addColumn<QStringList>("notShown");
+
+    AlarmEvent acknowledged{
+        QStringLiteral("1#温度"),
+        QStringLiteral("高于上限"),
+        fixture::at(10),
+        fixture::at(20),
+        9.2,
+        QStringLiteral("张工"),
+        fixture::at(30),
+        QStringLiteral("冷库门未关好，已关门并检查密封条，温度在二十分钟内回到限值之内。")};
+    AlarmEvent open{QStringLiteral("1#湿度"),
+                    QStringLiteral("高于上限"),
+                    fixture::at(30),
+                    {},
+                    85.0,
+                    {},
+                    {},
+                    {}};
+    QTest::newRow("two events")
+        << std::optional<QList<AlarmEvent>>(QList<AlarmEvent>{acknowledged, open})
+        << QStringList{"报警事件（2个）",
+                       "1#温度高于上限2015-07-3008:10:002015-07-3008:20:009.20℃张工2015-07-3008:30:"
+                       "00" +
+                           squeezed(acknowledged.comment),
+                       "1#湿度高于上限2015-07-3008:30:00未结束85.00%RH未确认"}
+        << QStringList{"没有报警事件"};
+    QTest::newRow("none in the range")
+        << std::optional<QList<AlarmEvent>>(QList<AlarmEvent>{})
+        << QStringList{"报警事件", "此时段内没有报警事件。"} << QStringList{};
+    QTest::newRow("a download knows of none")
+        << std::optional<QList<AlarmEvent>>() << QStringList{} << QStringList{"报警事件"};
+}
+
+// A report of a range of the history: its alarm events, and the batch of
+// the chain it was made from.
+void TstPdfReport::fromTheHistory()
+{
+    QFETCH(std::optional<QList<AlarmEvent>>, events);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    ReportData data = fixture::twelveRecords();
+    data.alarmEvents = events;
+    data.source.description = QStringLiteral("历史数据 history.sqlite");
+    data.source.batch = 42;
+    data.source.batchHash = QString(64, u'a');
+    QString error;
+    QVERIFY2(writeReport(data, path, &error), qPrintable(error));
+    const QString all = squeezed(drawnText(path));
+    for (const QString &s : shown)
+        QVERIFY2(all.contains(s), qPrintable(s + u'\n' + all));
+    for (const QString &s : notShown)
+        QVERIFY2(!all.contains(s), qPrintable(s + u'\n' + all));
+    QVERIFY2(all.contains(QStringLiteral("历史链位置批次42，哈希") + QString(64, u'a')),
+             qPrintable(all));
 }
 
 void TstPdfReport::noFile_data()
