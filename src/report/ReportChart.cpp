@@ -17,7 +17,9 @@ const double kAxisLeft = ReportStyle::mm(14);
 const double kAxisRight = ReportStyle::mm(3);
 const double kAxisTop = ReportStyle::mm(5);
 const double kAxisBottom = ReportStyle::mm(6);
-const double kLegendHeight = ReportStyle::mm(6);
+const double kLegendRow = ReportStyle::mm(5);
+const double kLegendSample = ReportStyle::mm(6);
+const double kLegendGap = ReportStyle::mm(5);
 // One column of the thinning: about 170 per inch, finer than a printed line.
 const double kColumnWidth = ReportStyle::mm(0.15);
 const double kCurveWidth = ReportStyle::mm(0.3);
@@ -73,23 +75,37 @@ ReportChart::ReportChart(const ReportStyle &style, const ReportData &data, const
         for (const TimeTick &t : timeTicks(facts.first, facts.last, kMaxTimeTicks))
             m_timeTicks.append({double(facts.first.secsTo(t.at)), t.label});
 
+    // The legend under the plot, in as many rows as it needs.
+    const double legendWidth = size.width() - kAxisLeft - kAxisRight;
+    const QFont font = m_style.small();
+    QPointF legendAt(0, 0);
+    for (int s : series) {
+        Curve c;
+        c.label = data.series.at(s).heading;
+        if (facts.values.at(s).statistics.count == 0)
+            c.label += QStringLiteral("（无读数）");
+        const double w = kLegendSample + ReportStyle::mm(1) + m_style.textWidth(font, c.label);
+        if (legendAt.x() > 0 && legendAt.x() + w > legendWidth)
+            legendAt = QPointF(0, legendAt.y() + kLegendRow);
+        c.legendAt = legendAt;
+        legendAt.rx() += w + kLegendGap;
+        m_curves.append(std::move(c));
+    }
+    m_legendHeight = legendAt.y() + kLegendRow;
+
     const int columns =
         std::max(1, int(plotIn(QRectF(QPointF(0, 0), size)).width() / kColumnWidth));
     for (int i = 0; i < series.size(); ++i) {
         const ReportSeries &s = data.series.at(series.at(i));
-        Curve c;
-        c.label = s.heading;
-        if (facts.values.at(series.at(i)).statistics.count == 0)
-            c.label += QStringLiteral("（无读数）");
+        Curve &c = m_curves[i];
         c.colour = ReportStyle::curve(series.at(i) / 2);
         c.pieces = thinCurve(x, s.readings, gaps, m_from, m_to, columns);
-        m_curves.append(std::move(c));
     }
 }
 
 QRectF ReportChart::plotIn(const QRectF &rect) const
 {
-    return rect.adjusted(kAxisLeft, kAxisTop, -kAxisRight, -(kAxisBottom + kLegendHeight));
+    return rect.adjusted(kAxisLeft, kAxisTop, -kAxisRight, -(kAxisBottom + m_legendHeight));
 }
 
 double ReportChart::yAt(const QRectF &plot, double value) const
@@ -104,8 +120,7 @@ void ReportChart::paint(QPainter &painter, const QRectF &rect) const
     paintAxes(painter, plot);
     paintCurves(painter, plot);
     paintLimits(painter, plot);
-    paintLegend(painter, QRectF(rect.left() + kAxisLeft, rect.bottom() - kLegendHeight,
-                                plot.width(), kLegendHeight));
+    paintLegend(painter, QPointF(plot.left(), rect.bottom() - m_legendHeight));
     painter.restore();
 }
 
@@ -206,21 +221,18 @@ void ReportChart::paintCurves(QPainter &painter, const QRectF &plot) const
     painter.setClipping(false);
 }
 
-void ReportChart::paintLegend(QPainter &painter, const QRectF &rect) const
+void ReportChart::paintLegend(QPainter &painter, const QPointF &topLeft) const
 {
-    const QFont font = m_style.small();
-    painter.setFont(font);
-    const double sample = ReportStyle::mm(6);
-    double x = rect.left();
+    painter.setFont(m_style.small());
     for (const Curve &c : m_curves) {
-        const double w = m_style.textWidth(font, c.label);
+        const QPointF at = topLeft + c.legendAt;
+        const double middle = at.y() + kLegendRow / 2;
         painter.setPen(QPen(c.colour, ReportStyle::mm(0.6)));
-        painter.drawLine(QPointF(x, rect.center().y()), QPointF(x + sample, rect.center().y()));
+        painter.drawLine(QPointF(at.x(), middle), QPointF(at.x() + kLegendSample, middle));
         painter.setPen(ReportStyle::ink());
-        painter.drawText(QRectF(x + sample + ReportStyle::mm(1), rect.top(), w + ReportStyle::mm(1),
-                                rect.height()),
+        painter.drawText(QRectF(at.x() + kLegendSample + ReportStyle::mm(1), at.y(),
+                                ReportStyle::mm(60), kLegendRow),
                          Qt::AlignLeft | Qt::AlignVCenter, c.label);
-        x += sample + w + ReportStyle::mm(5);
     }
 }
 

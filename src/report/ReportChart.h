@@ -33,6 +33,7 @@ private:
         QString label;
         QColor colour;
         QList<QList<QPointF>> pieces;
+        QPointF legendAt; // from the legend's top left
     };
     struct LimitLine {
         double value;
@@ -45,7 +46,7 @@ private:
     void paintCurves(QPainter &painter, const QRectF &plot) const;
     // Over the curves, so that no curve hides a limit.
     void paintLimits(QPainter &painter, const QRectF &plot) const;
-    void paintLegend(QPainter &painter, const QRectF &rect) const;
+    void paintLegend(QPainter &painter, const QPointF &topLeft) const;
 
     const ReportStyle &m_style;
     QString m_unit;
@@ -55,6 +56,7 @@ private:
     QList<std::pair<double, QString>> m_timeTicks;
     QList<Curve> m_curves;
     QList<LimitLine> m_limits;
+    double m_legendHeight = 0;
 };
 
 } // namespace tq::report

@@ -48,15 +48,16 @@ inline tq::report::ReportData twelveRecords()
     return d;
 }
 
-// n records of ten values every `step` seconds on slow waves, the fifth
-// channel without a sensor, as a full logger memory holds them.
-inline tq::report::ReportData waves(int n, int step)
+// n records of ten values (or as many as given) every `step` seconds on
+// slow waves, the fifth channel without a sensor, as a full logger memory
+// holds them.
+inline tq::report::ReportData waves(int n, int step, int values = 10)
 {
     tq::report::ReportData d = header();
     d.times.reserve(n);
     for (int r = 0; r < n; ++r)
         d.times.append(at(0).addSecs(qint64(r) * step));
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < values; ++i) {
         const bool temperature = i % 2 == 0;
         tq::report::ReportSeries s;
         s.heading = QStringLiteral("%1#%2").arg(i / 2 + 1).arg(temperature ? u"温度" : u"湿度");
@@ -65,7 +66,7 @@ inline tq::report::ReportData waves(int n, int step)
         s.readings.reserve(n);
         for (int r = 0; r < n; ++r) {
             const double wave = std::sin(r / 40.0 + i);
-            s.readings.append(i >= 8        ? tq::report::kNoReading
+            s.readings.append(i / 2 == 4    ? tq::report::kNoReading
                               : temperature ? std::round((5 + i / 2.0 + 3.5 * wave) * 100) / 100
                                             : std::round((55 + 15 * wave) * 100) / 100);
         }

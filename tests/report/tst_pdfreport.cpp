@@ -109,6 +109,7 @@ private slots:
     void verdict();
     void fontsEmbeddedAndCurvesVector();
     void fullMemoryWithRecords();
+    void manyValues();
     void fromTheHistory_data();
     void fromTheHistory();
     void noFile_data();
@@ -311,6 +312,39 @@ void TstPdfReport::fullMemoryWithRecords()
         }
     }
     QCOMPARE(r, kRecords);
+}
+
+// Twelve channels: every value in the tables and the legends, the records
+// in tables of ten values at most, one after the other.
+void TstPdfReport::manyValues()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.pdf"));
+    ReportData data = fixture::waves(60, 300, 24);
+    data.includeRecords = true;
+    QString error;
+    const auto pages = writeReport(data, path, &error);
+    QVERIFY2(pages, qPrintable(error));
+    const QStringList texts = pageTexts(path);
+    QCOMPARE(texts.size(), *pages);
+    const QString all = texts.join(u'\n');
+    for (const ReportSeries &s : data.series)
+        QVERIFY2(all.count(s.heading) >= 4, qPrintable(s.heading)); // two tables, legend, records
+
+    // Values 1–10, 11–20 and 21–24, each on two pages of 50 and 10 records.
+    const QStringList groups{QStringLiteral("：第1–10个数值"), QStringLiteral("：第11–20个数值"),
+                             QStringLiteral("：第21–24个数值")};
+    const int front = *pages - 6;
+    for (int g = 0; g < 3; ++g)
+        for (int k = 0; k < 2; ++k) {
+            const QString &page = texts.at(front + 2 * g + k);
+            QVERIFY2(squeezed(page).contains(QStringLiteral("记录表（共60条）") + groups.at(g)),
+                     qPrintable(page));
+            QVERIFY(hasRow(
+                page,
+                {QString::number(k == 0 ? 1 : 60),
+                 data.times.at(k == 0 ? 0 : 59).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}));
+        }
 }
 
 void TstPdfReport::fromTheHistory_data()
