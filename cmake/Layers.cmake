@@ -47,3 +47,16 @@ function(tq_forbid_widgets)
     endforeach()
   endforeach()
 endfunction()
+
+# The same for a library that paints (Qt Gui) but shows no window: the report.
+function(tq_forbid_windows)
+  foreach(target IN LISTS ARGN)
+    _tq_linked_closure(${target} linked)
+    foreach(lib IN LISTS linked)
+      if(lib MATCHES "Widgets|Qt6?::OpenGL|Qt6?::Charts|tq_gui")
+        message(FATAL_ERROR "${target} must not link ${lib}: it paints without a window "
+                            "(cmake/Layers.cmake)")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

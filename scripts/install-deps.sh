@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   libargon2-dev libmodbus-dev
   fonts-wqy-zenhei
+  poppler-utils
   socat python3 python3-xlrd python3-xlwt
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils
