@@ -43,7 +43,7 @@ QByteArray record(int n)
 // Its decoded line.
 QString line(int n)
 {
-    return QStringLiteral("15年07月30日08时44分%1秒：25.30  60.20  00.05  100.00  655.35  "
+    return QStringLiteral("15年07月30日08时44分%1秒：25.30  60.20  00.05  100.00  --  "
                           "00.00  00.00  00.00  00.00  %2.00  ")
         .arg(24 + n)
         .arg(n, 2, 10, QLatin1Char('0'));
