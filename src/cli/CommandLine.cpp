@@ -195,7 +195,8 @@ const QList<Command> &commands()
                         "checked, a damaged page read again, every read appended to page.txt) "
                         "and processes it as the window's 处理并导出EXCEL does. Pages that could "
                         "not be read are named, and the exit status is 4; the records on them "
-                        "are left out of the output."),
+                        "are left out of the output. The output folders, and that --out and "
+                        "--raw are different files, are checked before the port is used."),
          true},
         {QStringLiteral("export"), QStringLiteral("RAW --out FILE [--values N]"),
          QStringLiteral("turns a raw data text (page.txt, 数据源) into .xls, .csv or .json"),

@@ -6,11 +6,15 @@
 
 #include "core/export/RecordCurves.h"
 #include "core/export/RecordStatistics.h"
+#include "core/files/FileWriting.h"
 #include "core/files/TextFile.h"
 #include "core/records/RecordMessages.h"
 #include "core/records/RecordText.h"
+#include "core/settings/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +48,48 @@ std::optional<int> recordValues(Context &ctx, Result *failure)
         return ctx.valuesPerRecord(0, tq::records::kRecordWords, failure);
     const auto v = ctx.valuesPerRecord(0, std::numeric_limits<qint16>::max(), failure);
     return v ? std::optional<int>(RecordProcessor::valuesFor(*v)) : std::nullopt;
+}
+
+// The file a path names, whether or not it exists yet: two paths to one
+// file (a link, "..", a relative path) give the same text.
+QString identity(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+// The files a command is to write, checked before anything is read or sent:
+// each folder exists and takes a new file, no path is a folder, and no two
+// of them (nor the program's page.txt, which a download appends to) are the
+// same file, where one would replace the other.
+std::optional<Result> checkOutputs(const QStringList &paths, const QStringList &kept)
+{
+    QStringList seen;
+    for (const QString &k : kept)
+        seen.append(identity(k));
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QString folder = info.absolutePath();
+        if (!QFileInfo(folder).isDir())
+            return fail(kFile, QStringLiteral("输出文件 %1 无法写入：文件夹 %2 不存在")
+                                   .arg(path, QDir::toNativeSeparators(folder)));
+        if (const QString why = files::whyNotWritable(folder); !why.isEmpty())
+            return fail(kFile, QStringLiteral("输出文件 %1 无法写入：文件夹 %2 不能写（%3）")
+                                   .arg(path, QDir::toNativeSeparators(folder), why));
+        if (info.isDir())
+            return fail(kFile, QStringLiteral("输出文件 %1 是一个文件夹").arg(path));
+        const QString id = identity(path);
+        if (const qsizetype at = seen.indexOf(id); at >= 0) {
+            const QString other = at < kept.size() ? kept.at(at) : paths.at(at - kept.size());
+            return fail(kUsage,
+                        QStringLiteral("%1 和 %2 是同一个文件，一个会覆盖另一个").arg(path, other));
+        }
+        seen.append(id);
+    }
+    return std::nullopt;
 }
 
 // What a raw text held besides its records, and records that look like more
@@ -202,6 +248,11 @@ Result download(Context &ctx)
         return failure;
     const bool all = ctx.options.isSet(QStringLiteral("all"));
     const QString raw = ctx.options.value(QStringLiteral("raw"));
+    QStringList outputs{*out};
+    if (!raw.isEmpty())
+        outputs.prepend(raw);
+    if (const auto bad = checkOutputs(outputs, {ctx.folder.file(QStringLiteral("page.txt"))}))
+        return *bad;
     if (Result r = ctx.connect(); !r.ok())
         return r;
     LoggerLink &logger = *ctx.logger;
@@ -259,6 +310,12 @@ Result exportRaw(Context &ctx)
     const auto values = recordValues(ctx, &failure);
     if (!values)
         return failure;
+    const QStringList positional = ctx.options.positionalArguments();
+    QStringList kept;
+    if (!positional.isEmpty() && positional.first() != QLatin1String("-"))
+        kept.append(positional.first());
+    if (const auto bad = checkOutputs({*out}, kept))
+        return *bad;
     const auto raw = rawArgument(ctx, &failure);
     if (!raw)
         return failure;

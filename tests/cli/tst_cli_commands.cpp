@@ -48,6 +48,8 @@ private slots:
 
     void downloadOutputs();
     void downloadNamesMissingPages();
+    void downloadChecksItsFilesFirst_data();
+    void downloadChecksItsFilesFirst();
     void exportOfTheRawText();
     void exportTellsWhatIsNotARecord();
     void statsOfTheRawText_data();
@@ -403,6 +405,66 @@ void TestCliCommands::downloadNamesMissingPages()
     QCOMPARE(QString::fromUtf8(folder.read("records.csv")).count(u'\n'), 1 + 14);
 }
 
+void TestCliCommands::downloadChecksItsFilesFirst_data()
+{
+    QTest::addColumn<QStringList>("files"); // --out, then --raw when given
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // a pattern
+
+    QTest::newRow("--out and --raw the same file")
+        << QStringList{"old.csv", "old.csv"} << 2
+        << QStringLiteral("old.csv 和 .*old.csv 是同一个文件");
+    QTest::newRow("the same file by another path")
+        << QStringList{"old.csv", "sub/../old.csv"} << 2 << QStringLiteral("是同一个文件");
+    QTest::newRow("--raw a link to the --out file")
+        << QStringList{"old.csv", "link.txt"} << 2 << QStringLiteral("是同一个文件");
+    QTest::newRow("--raw the program's page.txt")
+        << QStringList{"new.csv", "page.txt"} << 2
+        << QStringLiteral("page.txt 和 .*page.txt 是同一个文件");
+    QTest::newRow("a missing output folder")
+        << QStringList{"none/new.csv"} << 6 << QStringLiteral("文件夹 .*none 不存在");
+    QTest::newRow("a missing folder for --raw")
+        << QStringList{"new.csv", "none/raw.txt"} << 6 << QStringLiteral("文件夹 .*none 不存在");
+    QTest::newRow("--out a folder")
+        << QStringList{"folder.csv"} << 6 << QStringLiteral("folder.csv 是一个文件夹");
+    QTest::newRow("a folder that takes no file")
+        << QStringList{"locked/new.csv"} << 6 << QStringLiteral("文件夹 .*locked 不能写（");
+}
+
+// Before the line is used: a download of 80 s must not find at its end that
+// its output cannot be written, or that one output would replace another.
+void TestCliCommands::downloadChecksItsFilesFirst()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    CliFolder folder;
+    QVERIFY(QDir(folder.path()).mkpath("sub"));
+    QVERIFY(QDir(folder.path()).mkpath("folder.csv"));
+    QVERIFY(QDir(folder.path()).mkpath("locked"));
+    QVERIFY(QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::ExeOwner));
+    if (QFileInfo(folder.file("locked")).isWritable() && files.first().startsWith("locked"))
+        QSKIP("permissions do not stop root");
+    folder.put("old.csv", "yesterday's records\n");
+    folder.put("page.txt", "\" 5B 5D\"\r\n");
+    QVERIFY(QFile::link(folder.file("old.csv"), folder.file("link.txt")));
+    SimProcess sim(kThirtyRecords, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+
+    QStringList args{"download", "--out", folder.file(files.at(0))};
+    if (files.size() > 1)
+        args << "--raw" << folder.file(files.at(1));
+    const CliFolder::Run r = folder.run(args);
+    QFile::setPermissions(folder.file("locked"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(matches(QStringLiteral("^tq8860m-cli: .*") + err + QStringLiteral(".*\n$"), r.err),
+             qPrintable(r.err));
+    QCOMPARE(r.tx, QStringList());
+    QCOMPARE(folder.read("old.csv"), QByteArray("yesterday's records\n"));
+    QCOMPARE(folder.read("page.txt"), QByteArray("\" 5B 5D\"\r\n"));
+}
+
 // The raw data text kept by --raw, and page.txt, give the same output again:
 // page.txt keeps every download, and a record read twice is one record.
 void TestCliCommands::exportOfTheRawText()
@@ -428,14 +490,24 @@ void TestCliCommands::exportOfTheRawText()
         QCOMPARE(r.tx, QStringList());
         QCOMPARE(folder.read("again.csv"), downloaded);
     }
+    // A command that fails leaves an older output as it was.
     const CliFolder::Run missing =
         folder.run({"export", folder.file("none.txt"), "--out", folder.file("again.csv")}, false);
     QCOMPARE(missing.exitCode, 6);
     QVERIFY2(missing.err.startsWith(QStringLiteral("tq8860m-cli: 原始数据文件无法读取：")),
              qPrintable(missing.err));
+    QCOMPARE(folder.read("again.csv"), downloaded);
     const CliFolder::Run badEnding =
         folder.run({"export", folder.file("raw.txt"), "--out", folder.file("x.txt")}, false);
     QCOMPARE(badEnding.exitCode, 2);
+    const CliFolder::Run noFolder =
+        folder.run({"export", folder.file("raw.txt"), "--out", folder.file("none/x.csv")}, false);
+    QCOMPARE(noFolder.exitCode, 6);
+    QVERIFY2(noFolder.err.contains(QStringLiteral("不存在")), qPrintable(noFolder.err));
+    const CliFolder::Run itself =
+        folder.run({"export", folder.file("again.csv"), "--out", folder.file("again.csv")}, false);
+    QCOMPARE(itself.exitCode, 2);
+    QCOMPARE(folder.read("again.csv"), downloaded);
 }
 
 // What is not a record is told in one line on the standard error, with exit
@@ -566,6 +638,18 @@ void TestCliCommands::signalEndsACommand()
     QCOMPARE(QString::fromUtf8(download.readAllStandardError()),
              QStringLiteral("tq8860m-cli: 已中断\n"));
     QVERIFY(!QFile::exists(folder.file("records.csv")));
+
+    // An output that was there stays as it was.
+    folder.put("records.csv", "yesterday's records\n");
+    download.start(qEnvironmentVariable("TQ_CLI"),
+                   QStringList{"download", "--all", "--out", folder.file("records.csv")} + account);
+    QTest::qWait(2000);
+    download.terminate();
+    QVERIFY(download.waitForFinished(5000));
+    QCOMPARE(download.exitCode(), 130);
+    QCOMPARE(folder.read("records.csv"), QByteArray("yesterday's records\n"));
+    QCOMPARE(QDir(folder.path()).entryList({"records.csv*"}, QDir::Files | QDir::Hidden),
+             QStringList{"records.csv"});
 }
 
 void TestCliCommands::portGivenAsDevice()
