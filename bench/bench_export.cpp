@@ -108,8 +108,11 @@ int main(int argc, char *argv[])
         for (int j = 1; j <= kRecords; ++j) {
             if (const auto row = p.take(j)) {
                 cells.append({j + 2, 1, row->timeText + u' '});
-                for (int i = 0; i < row->values.size(); ++i)
-                    cells.append({j + 2, i + 2, tq::RecordProcessor::valueText(row->values.at(i))});
+                for (int i = 0; i < row->values.size(); ++i) {
+                    if (row->values.at(i))
+                        cells.append(
+                            {j + 2, i + 2, tq::RecordProcessor::valueText(row->values.at(i))});
+                }
             }
         }
     }

@@ -49,8 +49,9 @@ const QCommandLineOption kFormat(QStringLiteral("format"),
                                                 "object per line)."),
                                  QStringLiteral("text|csv|json"), QStringLiteral("text"));
 const QCommandLineOption kValues(QStringLiteral("values"),
-                                 QStringLiteral("Values per record. Default: the third field of "
-                                                "ModSet.set, as the window uses it."),
+                                 QStringLiteral("Values per record, 0-10 (a record holds ten). "
+                                                "Default: the third field of ModSet.set, as the "
+                                                "window uses it."),
                                  QStringLiteral("N"));
 
 QList<QCommandLineOption> optionsOf(const QString &command)
@@ -194,12 +195,15 @@ const QList<Command> &commands()
                         "checked, a damaged page read again, every read appended to page.txt) "
                         "and processes it as the window's 处理并导出EXCEL does. Pages that could "
                         "not be read are named, and the exit status is 4; the records on them "
-                        "are left out of the output."),
+                        "are left out of the output. The output folders, and that --out and "
+                        "--raw are different files, are checked before the port is used."),
          true},
         {QStringLiteral("export"), QStringLiteral("RAW --out FILE [--values N]"),
          QStringLiteral("turns a raw data text (page.txt, 数据源) into .xls, .csv or .json"),
          QStringLiteral("Processes a raw data text, as page.txt holds it (one quoted read a "
-                        "line) or as the 数据源 box shows it, into the same outputs as download. "
+                        "line) or as the 数据源 box shows it, into the same outputs as download: "
+                        "a record read more than once is written once, and records left out "
+                        "(not whole, no valid time) are counted, with exit status 4. "
                         "RAW \"-\" is the standard input. Needs no account and no port."),
          false},
         {QStringLiteral("stats"),

@@ -6,20 +6,24 @@
 
 #include "core/export/RecordCurves.h"
 #include "core/export/RecordStatistics.h"
+#include "core/files/FileWriting.h"
 #include "core/files/TextFile.h"
 #include "core/records/RecordMessages.h"
 #include "core/records/RecordText.h"
+#include "core/settings/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tq::cli {
 
 namespace {
-// Processing takes at most 32 values a record.
-constexpr int kMaxValues = RecordProcessor::kMaxValues - 1;
+const QString kPrefix = QStringLiteral("tq8860m-cli: ");
 
 std::optional<QString> outPath(const Context &ctx, Result *failure)
 {
@@ -36,11 +40,70 @@ std::optional<QString> outPath(const Context &ctx, Result *failure)
     return out;
 }
 
-void warnRefusals(const records::Processed &p)
+// The values a record gives: --values up to the ten a record holds; the
+// module settings' V may ask for more (the window takes the ten then).
+std::optional<int> recordValues(Context &ctx, Result *failure)
 {
-    for (const QString &line : records::refusals(p))
-        terminal::errorLine(QStringLiteral("tq8860m-cli: ") + line);
+    if (ctx.options.isSet(QStringLiteral("values")))
+        return ctx.valuesPerRecord(0, tq::records::kRecordWords, failure);
+    const auto v = ctx.valuesPerRecord(0, std::numeric_limits<qint16>::max(), failure);
+    return v ? std::optional<int>(RecordProcessor::valuesFor(*v)) : std::nullopt;
 }
+
+// The file a path names, whether or not it exists yet: two paths to one
+// file (a link, "..", a relative path) give the same text.
+QString identity(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+// The files a command is to write, checked before anything is read or sent:
+// each folder exists and takes a new file, no path is a folder, and no two
+// of them (nor the program's page.txt, which a download appends to) are the
+// same file, where one would replace the other.
+std::optional<Result> checkOutputs(const QStringList &paths, const QStringList &kept)
+{
+    QStringList seen;
+    for (const QString &k : kept)
+        seen.append(identity(k));
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QString folder = info.absolutePath();
+        if (!QFileInfo(folder).isDir())
+            return fail(kFile, QStringLiteral("输出文件 %1 无法写入：文件夹 %2 不存在")
+                                   .arg(path, QDir::toNativeSeparators(folder)));
+        if (const QString why = files::whyNotWritable(folder); !why.isEmpty())
+            return fail(kFile, QStringLiteral("输出文件 %1 无法写入：文件夹 %2 不能写（%3）")
+                                   .arg(path, QDir::toNativeSeparators(folder), why));
+        if (info.isDir())
+            return fail(kFile, QStringLiteral("输出文件 %1 是一个文件夹").arg(path));
+        const QString id = identity(path);
+        if (const qsizetype at = seen.indexOf(id); at >= 0) {
+            const QString other = at < kept.size() ? kept.at(at) : paths.at(at - kept.size());
+            return fail(kUsage,
+                        QStringLiteral("%1 和 %2 是同一个文件，一个会覆盖另一个").arg(path, other));
+        }
+        seen.append(id);
+    }
+    return std::nullopt;
+}
+
+// What a raw text held besides its records, and records that look like more
+// than one logger's, on the standard error. The failure when something was
+// left out.
+Result reportReading(const records::Processed &p)
+{
+    if (const QString mixed = records::mixedLine(p); !mixed.isEmpty())
+        terminal::errorLine(kPrefix + mixed);
+    if (const QString left = records::leftOutLine(p); !left.isEmpty())
+        return fail(kReply, left);
+    return {};
+}
+
 // The raw data text named by the first argument: a file as page.txt holds it
 // or as the 数据源 box shows it, or "-" for the standard input.
 struct RawText {
@@ -69,7 +132,7 @@ std::optional<RawText> rawArgument(const Context &ctx, Result *failure)
         *failure = fail(kFile, QStringLiteral("原始数据文件无法读取：%1").arg(error));
         return std::nullopt;
     }
-    RawText raw{rawPath, records::rawText(bytes)};
+    RawText raw{rawPath, QString::fromUtf8(bytes)};
     if (raw.text.trimmed().isEmpty()) {
         *failure = fail(kFile, QStringLiteral("原始数据文件 %1 是空的").arg(rawPath));
         return std::nullopt;
@@ -162,21 +225,15 @@ QString statisticsText(const CurveSeries &series, const SeriesStatistics &st)
     return text;
 }
 
-// What lay in the text and counts for nothing, on the standard error.
-void warnNotDrawn(const RecordCurves &curves)
+// What lay in the text and counts for nothing, on the standard error. The
+// failure when something was left out.
+Result reportNotDrawn(const RecordCurves &curves)
 {
-    const QString prefix = QStringLiteral("tq8860m-cli: ");
-    if (curves.gapMarks > 0)
-        terminal::errorLine(prefix +
-                            QStringLiteral("%1 块没有读到的记录存储区，被截断的 %2 条记录不计")
-                                .arg(curves.gapMarks)
-                                .arg(curves.cut));
-    if (curves.badTime > 0)
-        terminal::errorLine(
-            prefix + QStringLiteral("%1 条记录的时间不是有效的日期时间，不计").arg(curves.badTime));
-    if (curves.noSuchDate > 0)
-        terminal::errorLine(prefix +
-                            QStringLiteral("%1 条记录的日期不存在，不计").arg(curves.noSuchDate));
+    if (const QString mixed = tq::records::message::mixed(curves.tally); !mixed.isEmpty())
+        terminal::errorLine(kPrefix + mixed);
+    if (const QStringList left = tq::records::message::leftOut(curves.tally); !left.isEmpty())
+        return fail(kReply, left.join(QStringLiteral("；")));
+    return {};
 }
 } // namespace
 
@@ -186,11 +243,16 @@ Result download(Context &ctx)
     const auto out = outPath(ctx, &failure);
     if (!out)
         return failure;
-    const auto values = ctx.valuesPerRecord(0, kMaxValues, &failure);
+    const auto values = recordValues(ctx, &failure);
     if (!values)
         return failure;
     const bool all = ctx.options.isSet(QStringLiteral("all"));
     const QString raw = ctx.options.value(QStringLiteral("raw"));
+    QStringList outputs{*out};
+    if (!raw.isEmpty())
+        outputs.prepend(raw);
+    if (const auto bad = checkOutputs(outputs, {ctx.folder.file(QStringLiteral("page.txt"))}))
+        return *bad;
     if (Result r = ctx.connect(); !r.ok())
         return r;
     LoggerLink &logger = *ctx.logger;
@@ -222,10 +284,12 @@ Result download(Context &ctx)
         records::process(fetched.dataText, *values, fetched.recordCount);
     if (Result r = records::writeOutput(*out, processed); !r.ok())
         return r;
-    warnRefusals(processed);
     if (fetched.noRecords)
-        terminal::errorLine(QStringLiteral("tq8860m-cli: ") + tq::records::message::noRecords());
+        terminal::errorLine(kPrefix + tq::records::message::noRecords());
+    Result reading = reportReading(processed);
     if (!fetched.missedPages.isEmpty()) {
+        if (!reading.ok())
+            terminal::errorLine(kPrefix + reading.cause);
         QList<qint64> pages = fetched.missedPages;
         std::sort(pages.begin(), pages.end());
         return fail(kReply,
@@ -234,7 +298,7 @@ Result download(Context &ctx)
                         .arg(pages.size())
                         .arg(tq::records::numberRanges(pages), *out));
     }
-    return {};
+    return reading;
 }
 
 Result exportRaw(Context &ctx)
@@ -243,19 +307,24 @@ Result exportRaw(Context &ctx)
     const auto out = outPath(ctx, &failure);
     if (!out)
         return failure;
-    const auto values = ctx.valuesPerRecord(0, kMaxValues, &failure);
+    const auto values = recordValues(ctx, &failure);
     if (!values)
         return failure;
+    const QStringList positional = ctx.options.positionalArguments();
+    QStringList kept;
+    if (!positional.isEmpty() && positional.first() != QLatin1String("-"))
+        kept.append(positional.first());
+    if (const auto bad = checkOutputs({*out}, kept))
+        return *bad;
     const auto raw = rawArgument(ctx, &failure);
     if (!raw)
         return failure;
     const records::Processed processed = records::process(raw->text, *values, 0);
-    if (processed.pieces <= 0)
+    if (processed.places <= 0)
         return noRecordsIn(raw->name);
     if (Result r = records::writeOutput(*out, processed); !r.ok())
         return r;
-    warnRefusals(processed);
-    return {};
+    return reportReading(processed);
 }
 
 Result stats(Context &ctx)
@@ -264,7 +333,7 @@ Result stats(Context &ctx)
     const auto format = ctx.format(&failure);
     if (!format)
         return failure;
-    const auto values = ctx.valuesPerRecord(0, kMaxValues, &failure);
+    const auto values = recordValues(ctx, &failure);
     if (!values)
         return failure;
     const auto temperature = limitsOf(ctx, "t", &failure);
@@ -279,7 +348,7 @@ Result stats(Context &ctx)
 
     const RecordCurves curves = readCurves(raw->text, *values);
     if (curves.records() == 0)
-        return noRecordsIn(raw->name);
+        return curves.tally.anyLeftOut() ? reportNotDrawn(curves) : noRecordsIn(raw->name);
     output::Lines lines(*format);
     for (int s = 0; s < curves.series.size(); ++s) {
         const CurveSeries &series = curves.series.at(s);
@@ -292,8 +361,7 @@ Result stats(Context &ctx)
             for (const QString &line : lines.of(row))
                 terminal::printLine(line);
     }
-    warnNotDrawn(curves);
-    return {};
+    return reportNotDrawn(curves);
 }
 
 } // namespace tq::cli

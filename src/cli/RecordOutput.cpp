@@ -5,69 +5,55 @@
 #include "core/export/WorkbookSheet.h"
 #include "core/export/XlsWriter.h"
 #include "core/files/TextFile.h"
-#include "core/login/WriteForm.h"
-
-#include <QDateTime>
+#include "core/records/RecordMessages.h"
 
 namespace tq::cli::records {
 
 namespace {
-// A record's time text as it is in the workbook, and as scripts read it.
-QString isoTime(const QString &timeText)
+QString isoTime(const QDateTime &stamped)
 {
-    const QDateTime at =
-        QDateTime::fromString(timeText, QStringLiteral("yyyy年MM月dd日HH时mm分ss秒"));
-    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : timeText;
+    return stamped.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString number(float value)
+// Hundredths as a plain decimal number with two decimals ("25.30",
+// "-0.02"), exactly.
+QString number(qint32 hundredths)
 {
-    return QString::number(double(value), 'f', 2);
-}
-
-// The value columns: as many as the longest record has (up to V + 1, as
-// processing takes them), at least the V headings.
-int columns(const Processed &p)
-{
-    int n = p.valuesPerRecord;
-    for (const Processed::Record &r : p.records)
-        n = qMax(n, int(r.row.values.size()));
-    return n;
+    const qint64 magnitude = hundredths < 0 ? -qint64(hundredths) : qint64(hundredths);
+    return QStringLiteral("%1%2.%3")
+        .arg(hundredths < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QChar(u'0'));
 }
 } // namespace
 
 Processed process(const QString &raw, int valuesPerRecord, qint64 limit)
 {
-    RecordProcessor tables(raw, valuesPerRecord);
+    const RecordProcessor tables(raw, valuesPerRecord);
     Processed p;
     p.valuesPerRecord = tables.valuesPerRecord();
-    p.pieces = tables.lastPiece();
-    p.gapMarks = tables.gapMarks();
+    p.places = tables.lastPiece();
     for (int j = 1; j <= tables.lastPiece(); ++j) {
         if (limit > 0 && j > limit)
             break;
-        RecordProcessor::Refusal refusal;
-        auto row = tables.take(j, &refusal);
-        if (refusal == RecordProcessor::Refusal::Cut)
-            ++p.cut;
-        else if (refusal == RecordProcessor::Refusal::BadTime)
-            ++p.badTime;
-        if (row)
-            p.records.append({j, std::move(*row)});
+        auto row = tables.take(j);
+        if (!row)
+            continue;
+        const auto &record = tables.reading().records.at(tables.place(j).record);
+        p.records.append({j, record.stamped, std::move(*row)});
     }
+    p.tally = tables.reading().tally(limit);
     return p;
 }
 
-QStringList refusals(const Processed &p)
+QString leftOutLine(const Processed &p)
 {
-    QStringList lines;
-    if (p.gapMarks > 0)
-        lines.append(
-            QStringLiteral("数据中有 %1 处没有读到的数据（[GAP:地址+字节数]）").arg(p.gapMarks) +
-            (p.cut > 0 ? QStringLiteral("，被截断的 %1 条记录已略去").arg(p.cut) : QString()));
-    if (p.badTime > 0)
-        lines.append(QStringLiteral("有 %1 条记录的日期时间无效，已略去").arg(p.badTime));
-    return lines;
+    return tq::records::message::leftOut(p.tally).join(QStringLiteral("；"));
+}
+
+QString mixedLine(const Processed &p)
+{
+    return tq::records::message::mixed(p.tally);
 }
 
 std::optional<Kind> kindOf(const QString &path)
@@ -84,18 +70,12 @@ std::optional<Kind> kindOf(const QString &path)
 std::optional<QByteArray> workbook(const Processed &p, Result *failure)
 {
     XlsWriter sheet;
-    int column = 0;
-    if (!workbook::writeHeadings(sheet, p.valuesPerRecord, &column)) {
-        *failure = fail(kFile, QStringLiteral("工作表最多 %1 列，放不下第 %2 列的标题")
-                                   .arg(XlsWriter::kMaxColumns)
-                                   .arg(column));
-        return std::nullopt;
-    }
+    workbook::writeHeadings(sheet, p.valuesPerRecord);
     for (const Processed::Record &r : p.records) {
-        if (!workbook::writeRow(sheet, r.piece, r.row)) {
+        if (!workbook::writeRow(sheet, r.place, r.row)) {
             *failure = fail(kFile, QStringLiteral("工作表最多 %1 行，放不下第 %2 条记录")
                                        .arg(XlsWriter::kMaxRows)
-                                       .arg(r.piece));
+                                       .arg(r.place));
             return std::nullopt;
         }
     }
@@ -104,15 +84,14 @@ std::optional<QByteArray> workbook(const Processed &p, Result *failure)
 
 QByteArray csv(const Processed &p)
 {
-    const int n = columns(p);
     QStringList header{QStringLiteral("time")};
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < p.valuesPerRecord; ++i)
         header.append(RecordProcessor::heading(i));
     QString text = output::csvLine(header) + u'\n';
     for (const Processed::Record &r : p.records) {
-        QStringList fields{isoTime(r.row.timeText)};
-        for (int i = 0; i < n; ++i)
-            fields.append(i < r.row.values.size() ? number(r.row.values.at(i)) : QString());
+        QStringList fields{isoTime(r.stamped)};
+        for (const auto &v : r.row.values)
+            fields.append(v ? number(*v) : QString());
         text += output::csvLine(fields) + u'\n';
     }
     return text.toUtf8();
@@ -123,10 +102,12 @@ QByteArray json(const Processed &p)
     QStringList objects;
     for (const Processed::Record &r : p.records) {
         QList<output::Value> values{
-            output::Value::string(QStringLiteral("time"), isoTime(r.row.timeText))};
-        for (int i = 0; i < r.row.values.size(); ++i)
-            values.append(
-                output::Value::number(RecordProcessor::heading(i), number(r.row.values.at(i))));
+            output::Value::string(QStringLiteral("time"), isoTime(r.stamped))};
+        for (int i = 0; i < r.row.values.size(); ++i) {
+            const QString key = RecordProcessor::heading(i);
+            const auto &v = r.row.values.at(i);
+            values.append(v ? output::Value::number(key, number(*v)) : output::Value::missing(key));
+        }
         objects.append(output::jsonObject(values));
     }
     if (objects.isEmpty())
@@ -162,20 +143,6 @@ Result writeOutput(const QString &path, const Processed &p)
     if (!replaceFile(path, bytes, &error))
         return fail(kFile, QStringLiteral("输出文件无法写入：%1").arg(error));
     return {};
-}
-
-QString rawText(const QByteArray &bytes)
-{
-    // page.txt: every read a quoted line; its texts one after another are
-    // what the downloads left in the 数据源 box.
-    const QByteArray start = bytes.trimmed();
-    if (start.startsWith('"'))
-        return writeform::fields(bytes).join(QString());
-    QString text = QString::fromUtf8(bytes);
-    // An editor's line end after the text is no part of the last record.
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    return text;
 }
 
 } // namespace tq::cli::records

@@ -48,7 +48,10 @@ private slots:
 
     void downloadOutputs();
     void downloadNamesMissingPages();
+    void downloadChecksItsFilesFirst_data();
+    void downloadChecksItsFilesFirst();
     void exportOfTheRawText();
+    void exportTellsWhatIsNotARecord();
     void statsOfTheRawText_data();
     void statsOfTheRawText();
 
@@ -262,10 +265,46 @@ const QStringList kThirtyRecords{QStringLiteral("--records"), QStringLiteral("30
 const QRegularExpression kIsoTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
 const QRegularExpression
     kTimeText(QStringLiteral("^\\d{4}年\\d\\d月\\d\\d日\\d\\d时\\d\\d分\\d\\d秒 $"));
+
+// A record of the logger's memory, decoded here apart from the program:
+// the memory from address 0 holds one record every 28 bytes for as long
+// as they start with 5B 5D.
+struct Decoded {
+    QDateTime at;
+    QList<std::optional<int>> hundredths; // ten; none for FFFF
+};
+
+QList<Decoded> decodeMemory(const QString &rawText)
+{
+    QByteArray memory;
+    static const QRegularExpression separators(QStringLiteral("[\\s\"]+"));
+    for (const QString &field : rawText.split(separators, Qt::SkipEmptyParts))
+        memory.append(char(field.toInt(nullptr, 16)));
+    QList<Decoded> records;
+    const auto byte = [&memory](int at) { return int(quint8(memory.at(at))); };
+    const auto bcd = [&byte](int at) { return byte(at) / 16 * 10 + byte(at) % 16; };
+    for (int at = 0; at + 28 <= memory.size() && byte(at) == 0x5B && byte(at + 1) == 0x5D;
+         at += 28) {
+        Decoded d;
+        d.at = QDateTime(QDate(2000 + bcd(at + 2), bcd(at + 3), bcd(at + 4)),
+                         QTime(bcd(at + 5), bcd(at + 6), bcd(at + 7)), Qt::UTC);
+        for (int i = 0; i < 10; ++i) {
+            const int word = byte(at + 8 + 2 * i) * 256 + byte(at + 9 + 2 * i);
+            if (word == 0xFFFF)
+                d.hundredths.append(std::nullopt);
+            else
+                d.hundredths.append(word >= 0x3100 ? word - 0x10000 : word);
+        }
+        records.append(d);
+    }
+    return records;
+}
 } // namespace
 
 // The three outputs of one download: the workbook the window exports, CSV
-// and JSON, each with a row for every record.
+// and JSON, each with a row for every record, and in every row the values
+// the logger's memory holds, decoded apart: channel 5 has no sensor, so its
+// cells are empty, its CSV fields empty and its JSON values null.
 void TestCliCommands::downloadOutputs()
 {
     CliFolder folder;
@@ -281,45 +320,70 @@ void TestCliCommands::downloadOutputs()
              QStringList({"02 03 00 26 00 01", "02 03 00 27 00 02", "02 04 00 00 00 64"}));
     QCOMPARE(xlsRun.tx.last(), QStringLiteral("02 04 03 20 00 64"));
     QCOMPARE(xlsRun.tx.size(), 7);
+    // Every read went to page.txt, as the window's downloads leave it.
+    QCOMPARE(folder.read("page.txt").count("\r\n"), 5);
+
+    const QList<Decoded> memory = decodeMemory(QString::fromUtf8(folder.read("raw.txt")));
+    QCOMPARE(memory.size(), 30);
+    QVERIFY(!memory.first().hundredths.at(8) && !memory.first().hundredths.at(9));
+
     const XlsContent xls = readXls(folder.file("records.xls"));
     QVERIFY2(xls.ok, qPrintable(xls.error));
     QCOMPARE(xls.cells.value({1, 1}), QStringLiteral("温湿度数据在线记录系统表"));
     QCOMPARE(xls.cells.value({2, 1}), QStringLiteral("日期"));
     QCOMPARE(xls.cells.value({2, 11}), QStringLiteral("5#湿度"));
-    for (int row = 3; row <= 32; ++row)
-        QVERIFY2(kTimeText.match(xls.cells.value({row, 1})).hasMatch(),
-                 qPrintable(xls.cells.value({row, 1})));
+    QVERIFY(!xls.cells.contains({2, 12}));
+    static const QRegularExpression cellNumber(QStringLiteral("^-?\\d{2,}\\.\\d\\d$"));
+    for (int r = 0; r < 30; ++r) {
+        const int row = r + 3;
+        QCOMPARE(xls.cells.value({row, 1}),
+                 memory.at(r).at.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒 ")));
+        for (int i = 0; i < 11; ++i) {
+            const auto h = memory.at(r).hundredths.value(i);
+            QCOMPARE(xls.cells.contains({row, i + 2}), h.has_value());
+            if (!h)
+                continue;
+            const QString cell = xls.cells.value({row, i + 2});
+            QVERIFY2(cellNumber.match(cell).hasMatch(), qPrintable(cell));
+            QCOMPARE(qRound(cell.toDouble() * 100), *h);
+        }
+    }
     QVERIFY(!xls.cells.contains({33, 1}));
-    // Every read went to page.txt, as the window's downloads leave it.
-    QCOMPARE(folder.read("page.txt").count("\r\n"), 5);
 
     const CliFolder::Run csvRun = folder.run({"download", "--out", folder.file("records.csv")});
+    QCOMPARE(csvRun.err, QString());
     QCOMPARE(csvRun.exitCode, 0);
-    const QStringList lines =
-        QString::fromUtf8(folder.read("records.csv")).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 31);
-    QVERIFY2(lines.first().startsWith(
-                 "time,1#温度,1#湿度,2#温度,2#湿度,3#温度,3#湿度,4#温度,4#湿度,5#温度,5#湿度"),
-             qPrintable(lines.first()));
-    for (const QString &line : lines.mid(1)) {
-        const QStringList fields = line.split(u',');
-        QVERIFY2(kIsoTime.match(fields.first()).hasMatch(), qPrintable(line));
-        bool ok = false;
-        fields.at(1).toDouble(&ok);
-        QVERIFY2(ok, qPrintable(line));
+    QStringList expected{
+        "time,1#温度,1#湿度,2#温度,2#湿度,3#温度,3#湿度,4#温度,4#湿度,5#温度,5#湿度"};
+    for (const Decoded &d : memory) {
+        QStringList fields{d.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        for (const auto &h : d.hundredths)
+            fields << (h ? QString::number(*h / 100.0, 'f', 2) : QString());
+        expected << fields.join(u',');
     }
-    // The workbook's rows, the same records.
-    QCOMPARE(lines.at(1).section(u',', 1, 1),
-             QString::number(xls.cells.value({3, 2}).toDouble(), 'f', 2));
+    QCOMPARE(QString::fromUtf8(folder.read("records.csv")).split(u'\n', Qt::SkipEmptyParts),
+             expected);
 
     const CliFolder::Run jsonRun = folder.run({"download", "--out", folder.file("records.json")});
+    QCOMPARE(jsonRun.err, QString());
     QCOMPARE(jsonRun.exitCode, 0);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(folder.read("records.json"), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(doc.array().size(), 30);
-    QCOMPARE(doc.array().at(0).toObject().value("time").toString(),
-             lines.at(1).section(u',', 0, 0));
+    for (int r = 0; r < 30; ++r) {
+        const QJsonObject o = doc.array().at(r).toObject();
+        QCOMPARE(o.size(), 11);
+        QCOMPARE(o.value("time").toString(),
+                 memory.at(r).at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        for (int i = 0; i < 10; ++i) {
+            const QJsonValue v = o.value(expected.first().section(u',', i + 1, i + 1));
+            const auto h = memory.at(r).hundredths.at(i);
+            QCOMPARE(v.isNull(), !h.has_value());
+            if (h)
+                QCOMPARE(qRound(v.toDouble() * 100), *h);
+        }
+    }
 }
 
 // Pages the line went dead for are named; their records are left out, the
@@ -336,22 +400,86 @@ void TestCliCommands::downloadNamesMissingPages()
                                            "它们的记录不在 %1 中\n")
                                 .arg(folder.file("records.csv"))),
              qPrintable(r.err));
-    QVERIFY2(r.err.contains(QStringLiteral("被截断的 1 条记录已略去")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("被它截断的 1 条记录已略去")), qPrintable(r.err));
     // Pages 1 and 2 hold records 1-14 whole, and the start of record 15.
     QCOMPARE(QString::fromUtf8(folder.read("records.csv")).count(u'\n'), 1 + 14);
 }
 
-// The raw data text kept by --raw, and page.txt, give the same output again.
+void TestCliCommands::downloadChecksItsFilesFirst_data()
+{
+    QTest::addColumn<QStringList>("files"); // --out, then --raw when given
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // a pattern
+
+    QTest::newRow("--out and --raw the same file")
+        << QStringList{"old.csv", "old.csv"} << 2
+        << QStringLiteral("old.csv 和 .*old.csv 是同一个文件");
+    QTest::newRow("the same file by another path")
+        << QStringList{"old.csv", "sub/../old.csv"} << 2 << QStringLiteral("是同一个文件");
+    QTest::newRow("--raw a link to the --out file")
+        << QStringList{"old.csv", "link.txt"} << 2 << QStringLiteral("是同一个文件");
+    QTest::newRow("--raw the program's page.txt")
+        << QStringList{"new.csv", "page.txt"} << 2
+        << QStringLiteral("page.txt 和 .*page.txt 是同一个文件");
+    QTest::newRow("a missing output folder")
+        << QStringList{"none/new.csv"} << 6 << QStringLiteral("文件夹 .*none 不存在");
+    QTest::newRow("a missing folder for --raw")
+        << QStringList{"new.csv", "none/raw.txt"} << 6 << QStringLiteral("文件夹 .*none 不存在");
+    QTest::newRow("--out a folder")
+        << QStringList{"folder.csv"} << 6 << QStringLiteral("folder.csv 是一个文件夹");
+    QTest::newRow("a folder that takes no file")
+        << QStringList{"locked/new.csv"} << 6 << QStringLiteral("文件夹 .*locked 不能写（");
+}
+
+// Before the line is used: a download of 80 s must not find at its end that
+// its output cannot be written, or that one output would replace another.
+void TestCliCommands::downloadChecksItsFilesFirst()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    CliFolder folder;
+    QVERIFY(QDir(folder.path()).mkpath("sub"));
+    QVERIFY(QDir(folder.path()).mkpath("folder.csv"));
+    QVERIFY(QDir(folder.path()).mkpath("locked"));
+    QVERIFY(QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::ExeOwner));
+    if (QFileInfo(folder.file("locked")).isWritable() && files.first().startsWith("locked"))
+        QSKIP("permissions do not stop root");
+    folder.put("old.csv", "yesterday's records\n");
+    folder.put("page.txt", "\" 5B 5D\"\r\n");
+    QVERIFY(QFile::link(folder.file("old.csv"), folder.file("link.txt")));
+    SimProcess sim(kThirtyRecords, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+
+    QStringList args{"download", "--out", folder.file(files.at(0))};
+    if (files.size() > 1)
+        args << "--raw" << folder.file(files.at(1));
+    const CliFolder::Run r = folder.run(args);
+    QFile::setPermissions(folder.file("locked"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(matches(QStringLiteral("^tq8860m-cli: .*") + err + QStringLiteral(".*\n$"), r.err),
+             qPrintable(r.err));
+    QCOMPARE(r.tx, QStringList());
+    QCOMPARE(folder.read("old.csv"), QByteArray("yesterday's records\n"));
+    QCOMPARE(folder.read("page.txt"), QByteArray("\" 5B 5D\"\r\n"));
+}
+
+// The raw data text kept by --raw, and page.txt, give the same output again:
+// page.txt keeps every download, and a record read twice is one record.
 void TestCliCommands::exportOfTheRawText()
 {
     CliFolder folder;
     {
         SimProcess sim(kThirtyRecords, folder.path());
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-        const CliFolder::Run r = folder.run(
-            {"download", "--out", folder.file("records.csv"), "--raw", folder.file("raw.txt")});
-        QCOMPARE(r.exitCode, 0);
+        for (int i = 0; i < 2; ++i) {
+            const CliFolder::Run r = folder.run(
+                {"download", "--out", folder.file("records.csv"), "--raw", folder.file("raw.txt")});
+            QCOMPARE(r.exitCode, 0);
+        }
     }
+    QCOMPARE(folder.read("page.txt").count("\r\n"), 10);
     const QByteArray downloaded = folder.read("records.csv");
     for (const QString &raw : {QStringLiteral("raw.txt"), QStringLiteral("page.txt")}) {
         // No account and no port: the logger is not asked.
@@ -362,14 +490,56 @@ void TestCliCommands::exportOfTheRawText()
         QCOMPARE(r.tx, QStringList());
         QCOMPARE(folder.read("again.csv"), downloaded);
     }
+    // A command that fails leaves an older output as it was.
     const CliFolder::Run missing =
-        folder.run({"export", folder.file("none.txt"), "--out", folder.file("x.csv")}, false);
+        folder.run({"export", folder.file("none.txt"), "--out", folder.file("again.csv")}, false);
     QCOMPARE(missing.exitCode, 6);
     QVERIFY2(missing.err.startsWith(QStringLiteral("tq8860m-cli: 原始数据文件无法读取：")),
              qPrintable(missing.err));
+    QCOMPARE(folder.read("again.csv"), downloaded);
     const CliFolder::Run badEnding =
         folder.run({"export", folder.file("raw.txt"), "--out", folder.file("x.txt")}, false);
     QCOMPARE(badEnding.exitCode, 2);
+    const CliFolder::Run noFolder =
+        folder.run({"export", folder.file("raw.txt"), "--out", folder.file("none/x.csv")}, false);
+    QCOMPARE(noFolder.exitCode, 6);
+    QVERIFY2(noFolder.err.contains(QStringLiteral("不存在")), qPrintable(noFolder.err));
+    const CliFolder::Run itself =
+        folder.run({"export", folder.file("again.csv"), "--out", folder.file("again.csv")}, false);
+    QCOMPARE(itself.exitCode, 2);
+    QCOMPARE(folder.read("again.csv"), downloaded);
+}
+
+// What is not a record is told in one line on the standard error, with exit
+// status 4, and the whole records are written all the same; two records of
+// one time are both kept, and told, with exit status 0.
+void TestCliCommands::exportTellsWhatIsNotARecord()
+{
+    CliFolder folder;
+    const QString good = fixture::record(fixture::kTime, fixture::kTen);
+    const QString other = fixture::record(QStringLiteral("15 07 30 08 49 24"), fixture::kTen);
+    folder.put("cut.txt", (good + QStringLiteral("\r\n") +
+                           fixture::record(QStringLiteral("15 02 30 08 44 24"), fixture::kTen) +
+                           other + fixture::partialRecord(fixture::kTime, {"0102"}))
+                              .toUtf8());
+    const CliFolder::Run cut =
+        folder.run({"export", folder.file("cut.txt"), "--out", folder.file("cut.csv")}, false);
+    QCOMPARE(cut.exitCode, 4);
+    QCOMPARE(cut.err,
+             QStringLiteral("tq8860m-cli: 有 1 条记录不完整（字节不全，夹有不是字节的内容或"
+                            "另一条记录的开头，或数据源在记录中间结束），已略去；有 1 条"
+                            "记录的日期时间无效（日期不存在，或时、分、秒超出范围），已略"
+                            "去\n"));
+    QCOMPARE(QString::fromUtf8(folder.read("cut.csv")).count(u'\n'), 3);
+
+    folder.put("two.txt", (good + other + fixture::record(fixture::kTime, {"0102"})).toUtf8());
+    const CliFolder::Run two =
+        folder.run({"export", folder.file("two.txt"), "--out", folder.file("two.json")}, false);
+    QCOMPARE(two.exitCode, 0);
+    QCOMPARE(two.err, QStringLiteral("tq8860m-cli: 有 1 条记录与前面另一条不同的记录时间相同，记录"
+                                     "时间有 1 处倒退：数据源可能含有不止一台记录仪的数据（或记录"
+                                     "仪清空过、时钟调回过），这些记录都已保留\n"));
+    QCOMPARE(QJsonDocument::fromJson(folder.read("two.json")).array().size(), 3);
 }
 
 void TestCliCommands::statsOfTheRawText_data()
@@ -379,9 +549,9 @@ void TestCliCommands::statsOfTheRawText_data()
     QTest::addColumn<QString>("out"); // a pattern
     QTest::addColumn<QString>("err");
 
-    const QString header = QStringLiteral(
-        "series,unit,count,minimum,minimum_at,maximum,maximum_at,mean,mean_kinetic,"
-        "seconds_below,seconds_above\n");
+    const QString header =
+        QStringLiteral("series,unit,count,minimum,minimum_at,maximum,maximum_at,mean,mean_kinetic,"
+                       "seconds_below,seconds_above\n");
     // 25.32 is the mean kinetic temperature worked out apart (25.32002).
     QTest::newRow("csv, an upper limit")
         << QStringList{"--format", "csv", "--t-high", "25.315"} << 0
@@ -400,11 +570,11 @@ void TestCliCommands::statsOfTheRawText_data()
                QStringLiteral(".*\"mean_kinetic\":null,\"seconds_below\":1200,"
                               "\"seconds_above\":0\\}\n")
         << QString();
-    QTest::newRow("text")
-        << QStringList{} << 0
-        << QStringLiteral("1#温度  读数个数 4  最小值 25.30 ℃（2015-07-30 08:00:00）.*"
-                          "平均动力学温度 25.32 ℃\n1#湿度  读数个数 4 .*平均值 60.20 %RH\n")
-        << QString();
+    QTest::newRow("text") << QStringList{} << 0
+                          << QStringLiteral(
+                                 "1#温度  读数个数 4  最小值 25.30 ℃（2015-07-30 08:00:00）.*"
+                                 "平均动力学温度 25.32 ℃\n1#湿度  读数个数 4 .*平均值 60.20 %RH\n")
+                          << QString();
     QTest::newRow("a limit that is no number")
         << QStringList{"--t-low", "cold"} << 2 << QString()
         << QStringLiteral("tq8860m-cli: --t-low 应为数值，而不是“cold”\n");
@@ -468,6 +638,18 @@ void TestCliCommands::signalEndsACommand()
     QCOMPARE(QString::fromUtf8(download.readAllStandardError()),
              QStringLiteral("tq8860m-cli: 已中断\n"));
     QVERIFY(!QFile::exists(folder.file("records.csv")));
+
+    // An output that was there stays as it was.
+    folder.put("records.csv", "yesterday's records\n");
+    download.start(qEnvironmentVariable("TQ_CLI"),
+                   QStringList{"download", "--all", "--out", folder.file("records.csv")} + account);
+    QTest::qWait(2000);
+    download.terminate();
+    QVERIFY(download.waitForFinished(5000));
+    QCOMPARE(download.exitCode(), 130);
+    QCOMPARE(folder.read("records.csv"), QByteArray("yesterday's records\n"));
+    QCOMPARE(QDir(folder.path()).entryList({"records.csv*"}, QDir::Files | QDir::Hidden),
+             QStringList{"records.csv"});
 }
 
 void TestCliCommands::portGivenAsDevice()

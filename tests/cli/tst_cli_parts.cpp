@@ -73,8 +73,6 @@ private slots:
     void csvAndJsonTexts_data();
     void csvAndJsonTexts();
 
-    void rawTextOfPageFile_data();
-    void rawTextOfPageFile();
     void outputsHoldTheRecords();
     void workbookIsTheWindowsWorkbook();
     void limitAndRefusals();
@@ -127,59 +125,47 @@ void TestCliParts::csvAndJsonTexts()
     QCOMPARE(doc.array().at(0).toString(), text);
 }
 
-void TestCliParts::rawTextOfPageFile_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("text");
-    const QString a = fixture::record(fixture::kTime, fixture::kTen);
-    const QString b = QStringLiteral(" [GAP:200+200]");
-    QTest::newRow("page.txt, one quoted read a line")
-        << QByteArray("\"" + a.toUtf8() + "\"\r\n\"" + b.toUtf8() + "\"\r\n") << a + b;
-    QTest::newRow("the data source box, saved with a line end")
-        << QByteArray(a.toUtf8() + b.toUtf8() + "\r\n") << a + b;
-    QTest::newRow("the data source box as it is") << a.toUtf8() << a;
-}
-
-void TestCliParts::rawTextOfPageFile()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, text);
-    QCOMPARE(records::rawText(bytes), text);
-}
-
 void TestCliParts::outputsHoldTheRecords()
 {
-    // V = 2: each record gives three values, as processing takes V + 1.
+    // V = 3: each record gives its first three words; FFFF (no reading) is
+    // an empty CSV field and a JSON null, never a number.
     const QString raw = fixture::record(fixture::kTime, fixture::kTen) +
-                        fixture::record(QStringLiteral("15 07 30 08 45 24"), fixture::kTen);
-    const records::Processed p = records::process(raw, 2, 0);
+                        fixture::record(QStringLiteral("15 07 30 08 45 24"),
+                                        {QStringLiteral("FFFF"), QStringLiteral("FFFE")});
+    const cli::records::Processed p = cli::records::process(raw, 3, 0);
     QCOMPARE(p.records.size(), 2);
 
-    QCOMPARE(QString::fromUtf8(records::csv(p)),
+    QCOMPARE(QString::fromUtf8(cli::records::csv(p)),
              QStringLiteral("time,1#温度,1#湿度,2#温度\n"
                             "2015-07-30 08:44:24,25.30,60.20,-1.20\n"
-                            "2015-07-30 08:45:24,25.30,60.20,-1.20\n"));
+                            "2015-07-30 08:45:24,,-0.02,\n"));
 
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(records::json(p), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(cli::records::json(p), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(doc.array().size(), 2);
     const QJsonObject first = doc.array().at(0).toObject();
     QCOMPARE(first.value("time").toString(), QStringLiteral("2015-07-30 08:44:24"));
     QCOMPARE(first.value("1#湿度").toDouble(), 60.2);
     QCOMPARE(first.value("2#温度").toDouble(), -1.2);
+    const QJsonObject second = doc.array().at(1).toObject();
+    QCOMPARE(second.keys().size(), 4);
+    QVERIFY(second.value("1#温度").isNull());
+    QCOMPARE(second.value("1#湿度").toDouble(), -0.02);
+    QVERIFY(second.value("2#温度").isNull());
 
-    QCOMPARE(records::json(records::process(QString(), 2, 0)), QByteArray("[]\n"));
+    QCOMPARE(cli::records::json(cli::records::process(QString(), 2, 0)), QByteArray("[]\n"));
 }
 
 void TestCliParts::workbookIsTheWindowsWorkbook()
 {
-    // Piece 1 is no record: its row stays empty, as in the window's export.
+    // Place 1 is no record: its row stays empty, as in the window's export;
+    // the missing reading's cell too.
     const QString raw =
-        QStringLiteral(" 5B 5D 01 02") + fixture::record(fixture::kTime, fixture::kTen);
-    const records::Processed p = records::process(raw, 2, 0);
+        QStringLiteral(" 5B 5D 01 02") + fixture::record(fixture::kTime, {"09E2", "FFFF", "FF88"});
+    const cli::records::Processed p = cli::records::process(raw, 3, 0);
     Result failure;
-    const auto bytes = records::workbook(p, &failure);
+    const auto bytes = cli::records::workbook(p, &failure);
     QVERIFY(bytes);
     QTemporaryDir dir;
     const QString path = dir.filePath("out.xls");
@@ -191,9 +177,9 @@ void TestCliParts::workbookIsTheWindowsWorkbook()
         {{2, 1}, QStringLiteral("日期")},
         {{2, 2}, QStringLiteral("1#温度")},
         {{2, 3}, QStringLiteral("1#湿度")},
+        {{2, 4}, QStringLiteral("2#温度")},
         {{4, 1}, fixture::kTimeText + u' '},
         {{4, 2}, QStringLiteral("25.30")},
-        {{4, 3}, QStringLiteral("60.20")},
         {{4, 4}, QStringLiteral("-01.20")},
     };
     QCOMPARE(xls.cells, expected);
@@ -203,32 +189,36 @@ void TestCliParts::limitAndRefusals()
 {
     QString raw;
     for (int i = 0; i < 3; ++i)
-        raw += fixture::record(fixture::kTime, fixture::kTen);
-    QCOMPARE(records::process(raw, 9, 2).records.size(), 2);
-    QCOMPARE(records::process(raw, 9, 0).records.size(), 3);
+        raw += fixture::record(QStringLiteral("15 07 30 08 44 %1").arg(i, 2, 10, QChar(u'0')),
+                               fixture::kTen);
+    QCOMPARE(cli::records::process(raw, 9, 2).records.size(), 2);
+    QCOMPARE(cli::records::process(raw, 9, 0).records.size(), 3);
 
     // A gap cuts the record before it; a record with month 13 is no record.
-    const QString cut = fixture::record(fixture::kTime, fixture::kTen.mid(0, 4)) +
+    const QString cut = fixture::partialRecord(fixture::kTime, fixture::kTen.mid(0, 4)) +
                         QStringLiteral(" [GAP:200+200]") +
                         fixture::record(QStringLiteral("15 13 30 08 44 24"), fixture::kTen) +
                         fixture::record(fixture::kTime, fixture::kTen);
-    const records::Processed p = records::process(cut, 9, 0);
+    const cli::records::Processed p = cli::records::process(cut, 9, 0);
     QCOMPARE(p.records.size(), 1);
-    QCOMPARE(p.records.first().piece, 3);
-    QCOMPARE(
-        records::refusals(p),
-        QStringList({QStringLiteral("数据中有 1 处没有读到的数据（[GAP:地址+字节数]），被截断的 1 "
-                                    "条记录已略去"),
-                     QStringLiteral("有 1 条记录的日期时间无效，已略去")}));
+    QCOMPARE(p.records.first().place, 3);
+    QCOMPARE(cli::records::leftOutLine(p),
+             QStringLiteral("数据源中有 1 处没有读到的数据（[GAP:地址+字节数]），那里的记录无法"
+                            "处理，被它截断的 1 条记录已略去；有 1 条记录的日期时间无效（日期不"
+                            "存在，或时、分、秒超出范围），已略去"));
+    QCOMPARE(cli::records::mixedLine(p), QString());
+    // Up to the limit only.
+    QCOMPARE(cli::records::leftOutLine(cli::records::process(cut, 9, 1)),
+             QStringLiteral("有 1 条记录被没有读到的数据截断，已略去"));
 }
 
 void TestCliParts::outputKindByEnding_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("kind"); // -1: none
-    QTest::newRow("xls") << "a/b.xls" << int(records::Kind::Xls);
-    QTest::newRow("upper case") << "B.CSV" << int(records::Kind::Csv);
-    QTest::newRow("json") << "x.json" << int(records::Kind::Json);
+    QTest::newRow("xls") << "a/b.xls" << int(cli::records::Kind::Xls);
+    QTest::newRow("upper case") << "B.CSV" << int(cli::records::Kind::Csv);
+    QTest::newRow("json") << "x.json" << int(cli::records::Kind::Json);
     QTest::newRow("xlsx is not xls") << "x.xlsx" << -1;
     QTest::newRow("no ending") << "records" << -1;
 }
@@ -237,7 +227,7 @@ void TestCliParts::outputKindByEnding()
 {
     QFETCH(QString, path);
     QFETCH(int, kind);
-    const auto k = records::kindOf(path);
+    const auto k = cli::records::kindOf(path);
     QCOMPARE(k ? int(*k) : -1, kind);
 }
 

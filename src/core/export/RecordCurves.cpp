@@ -8,91 +8,43 @@
 namespace tq {
 
 namespace {
-
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
-// The six time fields of a taken piece: validTime() has checked that each
-// is a decimal number of one or two digits.
-QDateTime timeOf(QStringView piece)
-{
-    const QString cleaned = RecordProcessor::cleanUp(piece);
-    const QStringList fields = cleaned.split(u' ');
-    int f[6] = {};
-    for (int k = 0; k < 6; ++k)
-        f[k] = fields.value(k).toInt();
-    const QDate date(2000 + f[0], f[1], f[2]);
-    if (!date.isValid())
-        return {};
-    return QDateTime(date, QTime(f[3], f[4], f[5]), Qt::UTC);
-}
-
-// The processed value as the decimal number it stands for: processing keeps
-// a 32-bit float, whose 25.3 is 25.2999992…
-double decimalValue(float v)
-{
-    return std::round(double(v) * 100.0) / 100.0;
-}
-
 } // namespace
-
-bool isMissingReading(float processedValue)
-{
-    // Processing reads 0xFFFF as -1 / 100, and no other word gives that float.
-    return processedValue == float(-1.0 / 100.0);
-}
 
 RecordCurves readCurves(const QString &raw, int valuesPerRecord, double recordLimit)
 {
+    using records::RecordReading;
     RecordCurves curves;
-    RecordProcessor tables(raw, valuesPerRecord);
-    curves.gapMarks = tables.gapMarks();
-    const int headings = qBound(0, valuesPerRecord, RecordProcessor::kMaxValues);
-    QList<QList<double>> columns(headings);
-    QList<bool> given(headings, false);
+    const RecordReading reading = records::readRecords(raw);
+    const int values = RecordProcessor::valuesFor(valuesPerRecord);
+    QList<QList<double>> columns(values);
 
     const double limit = std::trunc(recordLimit);
-    bool lost = false; // something not drawn since the record before
-    for (int j = 1; j <= tables.lastPiece(); ++j) {
-        if (limit > 0 && j > limit)
+    bool lost = false; // a place without a record since the record before
+    for (qsizetype j = 1; j <= reading.places.size(); ++j) {
+        if (limit > 0 && double(j) > limit)
             break;
-        RecordProcessor::Refusal refusal;
-        const auto row = tables.take(j, &refusal);
-        // A block not read inside the piece, after its record: the records
-        // that followed it are lost.
-        const bool gapInPiece = tables.piece(j).contains(u"[GAP:");
-        if (!row) {
-            if (refusal == RecordProcessor::Refusal::Cut)
-                ++curves.cut;
-            else if (refusal == RecordProcessor::Refusal::BadTime)
-                ++curves.badTime;
+        const RecordReading::Place &place = reading.places.at(j - 1);
+        if (place.outcome != RecordReading::Outcome::Taken) {
             lost = true;
             continue;
         }
-        const QDateTime time = timeOf(tables.piece(j));
-        if (!time.isValid()) {
-            ++curves.noSuchDate;
-            lost = true;
-            continue;
+        const records::MemoryRecord &record = reading.records.at(place.record);
+        const bool back = !curves.times.isEmpty() && record.stamped < curves.times.constLast();
+        curves.breakBefore.append(!curves.times.isEmpty() && (lost || place.breakBefore() || back));
+        curves.times.append(record.stamped);
+        curves.pieces.append(int(j));
+        for (int i = 0; i < values; ++i) {
+            const auto h = record.hundredths(i);
+            columns[i].append(h ? double(*h) / 100.0 : kNone);
         }
-        const bool back = !curves.times.isEmpty() && time < curves.times.constLast();
-        curves.breakBefore.append(!curves.times.isEmpty() && (lost || back));
-        curves.times.append(time);
-        curves.pieces.append(j);
-        for (int i = 0; i < headings; ++i) {
-            if (i < row->values.size()) {
-                given[i] = true;
-                const float v = row->values.at(i);
-                columns[i].append(isMissingReading(v) ? kNone : decimalValue(v));
-            } else {
-                columns[i].append(kNone);
-            }
-        }
-        lost = gapInPiece;
+        lost = false;
     }
+    curves.tally = reading.tally(limit > double(reading.places.size()) ? 0 : qint64(limit));
 
-    for (int i = 0; i < headings; ++i) {
-        if (!given.at(i))
-            continue;
+    if (curves.times.isEmpty())
+        return curves;
+    for (int i = 0; i < values; ++i) {
         CurveSeries s;
         s.index = i;
         s.heading = RecordProcessor::heading(i);

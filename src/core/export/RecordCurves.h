@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/RecordReading.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -13,39 +15,31 @@ struct CurveSeries {
     QString heading;          // "1#温度", "1#湿度" …
     bool temperature = false; // even indices are temperatures (℃), odd ones humidities (%RH)
     // One per record of the curves, in the same order. NaN where the record
-    // has no reading: the logger's mark for none (the word 0xFFFF, which
-    // processing shows as -00.01), or a record that ends before index i.
+    // has no reading (the logger stored FFFF).
     QList<double> values;
 };
 
 // The records of a downloaded data text, read as "处理数据" reads them (the
-// same pieces, the same values, the same record limit), with a time of day
-// for each, ready to be drawn and summed up.
+// same places, the same values, the same record limit), with the time the
+// logger stamped on each, ready to be drawn and summed up.
 struct RecordCurves {
     // The records drawn, in the order of their pieces.
     QList<QDateTime> times; // the record's own date and time, as UTC (no daylight saving)
-    QList<int> pieces;      // the piece number j, as "@j" in the processed lines
+    QList<int> pieces;      // the place j, as "@j" in the processed lines
     // Whether every curve breaks before this record: something that was not
     // drawn lies between it and the record before (a record left out, a block
     // of the memory not read), or its time goes back (the clock was set back).
     QList<bool> breakBefore;
-    QList<CurveSeries> series; // indices 0 .. V-1 that some record gives
+    QList<CurveSeries> series; // the values a record gives for V
 
-    // What lay in the text and is not drawn.
-    int gapMarks = 0;   // blocks of the memory the download could not read
-    int cut = 0;        // records such a block cuts
-    int badTime = 0;    // records whose time bytes are no date and time
-    int noSuchDate = 0; // records whose date does not exist (30 February)
+    // What lay in the text and is not drawn, over the places read.
+    records::ReadingTally tally;
 
     int records() const { return int(times.size()); }
 };
 
-// The word 0xFFFF: the logger stores it for a channel without a reading.
-bool isMissingReading(float processedValue);
-
-// Reads raw as processing does: pieces 1..N, but not beyond the record
-// limit when it is above 0, each piece taken or refused by the same rules;
-// every piece taken gives one record unless its date does not exist.
+// Reads raw as processing does: places 1..N, but not beyond the record limit
+// when it is above 0; every record taken is drawn.
 RecordCurves readCurves(const QString &raw, int valuesPerRecord, double recordLimit = 0);
 
 } // namespace tq

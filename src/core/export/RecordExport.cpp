@@ -7,6 +7,7 @@
 #include "core/link/CommandGate.h"
 #include "core/link/NumberText.h"
 #include "core/link/RequestCycle.h"
+#include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/ProgramState.h"
 
@@ -98,17 +99,16 @@ void RecordExport::letEventsIn()
     m_ctx.link.DelayMs(0);
 }
 
-// Empties the decoded lines, shows the progress panel and cuts the data text
-// into pieces. False, after the message, when there is no data text at all.
+// Empties the decoded lines, shows the progress panel and reads the data
+// text. False, after the message, when there is no data text at all.
 bool RecordExport::beginRun()
 {
     m_stopped = false;
+    m_limit = 0;
     m_view.clearLines();
     m_view.showProgress(true);
     m_view.showStage(QStringLiteral("正在处理"));
     m_tables = std::make_unique<RecordProcessor>(m_view.sourceText(), m_ctx.state.valuesPerRecord);
-    m_refused = {};
-    m_refused.gaps = m_tables->gapMarks();
     m_view.showTotal(QStringLiteral("共%1条").arg(m_tables->lastPiece()));
     m_view.showCounter(QStringLiteral("1"));
     if (m_tables->lastPiece() == -1) {
@@ -119,11 +119,11 @@ bool RecordExport::beginRun()
     return true;
 }
 
-// The piece loop shared by processing and export: one line per piece taken
-// and, with a sheet, one row.
+// The place loop shared by processing and export: one line per record and,
+// with a sheet, one row.
 RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
 {
-    RecordProcessor &tables = *m_tables;
+    const RecordProcessor &tables = *m_tables;
     for (int j = 1; j <= tables.lastPiece(); ++j) {
         m_piece = j;
         m_view.showCounter(QString::number(j));
@@ -131,15 +131,11 @@ RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
         if (!limit)
             return RunEnd::BadLimit;
         const double L = std::trunc(*limit);
+        m_limit = L;
         if (L > 0 && j > L)
             break;
 
-        RecordProcessor::Refusal refusal;
-        const auto row = tables.take(j, &refusal);
-        if (refusal == RecordProcessor::Refusal::Cut)
-            ++m_refused.cut;
-        else if (refusal == RecordProcessor::Refusal::BadTime)
-            ++m_refused.badTime;
+        const auto row = tables.take(j);
         if (!row)
             continue;
         if (sheet && !workbook::writeRow(*sheet, j, *row))
@@ -152,21 +148,18 @@ RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
     return RunEnd::Done;
 }
 
-QString RecordExport::refusedText() const
+QString RecordExport::readingText() const
 {
+    const qsizetype places = m_tables->reading().places.size();
+    const records::ReadingTally tally =
+        m_tables->reading().tally(m_limit > double(places) ? 0 : qint64(m_limit));
     QStringList parts;
-    if (m_refused.gaps > 0) {
-        QString gaps = QStringLiteral("数据源中有 %1 处没有读到的数据（[GAP:地址+字节数]），"
-                                      "那里的记录无法处理")
-                           .arg(m_refused.gaps);
-        if (m_refused.cut > 0)
-            gaps += QStringLiteral("，被它截断的 %1 条记录也已略去，不会导出").arg(m_refused.cut);
-        parts.append(gaps + QStringLiteral("。可用“单页”补读那些页后再处理。"));
-    }
-    if (m_refused.badTime > 0)
-        parts.append(QStringLiteral("有 %1 条记录的日期时间无效（月 1～12、日 1～31、时 0～23、"
-                                    "分和秒 0～59），没有处理，也不会导出。")
-                         .arg(m_refused.badTime));
+    for (const QString &part : records::message::leftOut(tally))
+        parts.append(part + u'。');
+    if (tally.gapMarks > 0)
+        parts.append(QStringLiteral("可用“单页”补读那些页后再处理。"));
+    if (const QString mixed = records::message::mixed(tally); !mixed.isEmpty())
+        parts.append(mixed + u'。');
     return parts.join(u'\n');
 }
 
@@ -182,8 +175,12 @@ void RecordExport::process()
             m_view.showProgress(false);
         }
     }
-    if (end != RunEnd::Stopped && m_refused.any())
-        m_view.tell(refusedText(), ExportView::Tone::Warning);
+    // A stopped run, or one that could not read its record limit, went
+    // through only part of the text.
+    if (end == RunEnd::Stopped || end == RunEnd::BadLimit)
+        return;
+    if (const QString told = readingText(); !told.isEmpty())
+        m_view.tell(told, ExportView::Tone::Warning);
 }
 
 void RecordExport::exportFailed(const QString &why)
@@ -261,12 +258,7 @@ std::unique_ptr<SpreadsheetWorkbook> RecordExport::openWorkbook(QString *path)
         return nullptr;
     }
 
-    if (int column = 0;
-        !workbook::writeHeadings(book->worksheet(1), m_tables->valuesPerRecord(), &column)) {
-        m_view.showProgress(false);
-        exportFailed(sheetFullText(2, column));
-        return nullptr;
-    }
+    workbook::writeHeadings(book->worksheet(1), m_tables->valuesPerRecord());
     return book;
 }
 
@@ -275,8 +267,8 @@ void RecordExport::saveWorkbook(SpreadsheetWorkbook &book, const QString &path)
     book.runAutoMacros(SpreadsheetWorkbook::xlAutoClose);
     if (book.close(true)) {
         QString told = kExported + QDir::toNativeSeparators(book.savedPath());
-        if (m_refused.any())
-            told += u'\n' + refusedText();
+        if (const QString reading = readingText(); !reading.isEmpty())
+            told += u'\n' + reading;
         m_view.tell(told, ExportView::Tone::Note);
     } else {
         exportFailed(QStringLiteral("文件“%1”无法写入（%2）。")

@@ -69,13 +69,6 @@ public:
 
 private:
     enum class RunEnd { Done, BadLimit, SheetFull, Stopped };
-    // Pieces of the last run that gave no row although they hold a record.
-    struct Refused {
-        int gaps = 0;    // blocks the download could not read
-        int cut = 0;     // records cut by one
-        int badTime = 0; // date and time bytes that are no date and time
-        bool any() const { return gaps > 0 || cut > 0 || badTime > 0; }
-    };
     bool mayRun() const;
     bool beginRun();
     RunEnd runPieces(XlsWriter *sheet);
@@ -84,15 +77,17 @@ private:
     // cannot be.
     std::unique_ptr<SpreadsheetWorkbook> openWorkbook(QString *path);
     void saveWorkbook(SpreadsheetWorkbook &book, const QString &path);
-    QString refusedText() const;
+    // What the places run held besides their records, for the operator;
+    // empty when nothing is worth a word.
+    QString readingText() const;
     void letEventsIn();
     void exportFailed(const QString &why);
 
     CoreContext &m_ctx;
     ExportView &m_view;
     std::unique_ptr<RecordProcessor> m_tables;
-    Refused m_refused;
-    int m_piece = 0; // the piece under way
+    int m_piece = 0;    // the place under way
+    double m_limit = 0; // the record limit the last run went by
     bool m_stopped = false;
 };
 

@@ -1,89 +1,58 @@
 #pragma once
 
+#include "core/records/RecordReading.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <optional>
 
 namespace tq {
 
-// Turns the downloaded data text (" 5B 5D 15 07 30 08 44 24 09 E2 ...") into
-// readable records: the text is cut at every marker text into pieces, each
-// piece that looks like a record gives a time text and its values. Shared by
-// "处理数据" and "处理并导出EXCEL"; touches no widget.
+// The downloaded data text (" 5B 5D 15 07 30 08 44 24 09 E2 ...") as
+// "处理数据" and "处理并导出EXCEL" show it: the records the text holds, each
+// at its place (the markers found, numbered from 1), with its time text and
+// the values the module settings ask for. Touches no widget.
 class RecordProcessor
 {
 public:
-    // Each stored record starts with the bytes 5B 5D.
-    static constexpr QStringView kMarker = u"5B 5D ";
-    // A piece gives at most this many values, whatever V says.
-    static constexpr int kMaxValues = 32;
-
     struct Row {
-        QString timeText;    // "2015年07月30日08时44分24秒"
-        QList<float> values; // value i at index i, as far as the piece could be read
+        QString timeText; // "2015年07月30日08时44分24秒"
+        // Value i in hundredths; nothing where the logger has no reading.
+        QList<std::optional<qint32>> values;
     };
 
-    // Cuts raw into pieces and clears the work tables. A V below 0 is taken
-    // as 0: every taken piece then gives one value.
-    RecordProcessor(QString raw, int valuesPerRecord);
+    // V is the values per record of the module settings: a record gives its
+    // first V words, all ten at most, none for a V of 0 or less.
+    RecordProcessor(QStringView raw, int valuesPerRecord);
 
-    // N: the number of the last piece (the number of marker texts found);
-    // -1 for an empty raw text, which has no pieces at all.
+    // N: the places of the text (the markers found); -1 for an empty text,
+    // which has none at all.
     int lastPiece() const { return m_lastPiece; }
-    int valuesPerRecord() const { return m_valuesPerRecord; }
-    // How many blocks the download could not read (gap marks in the text).
-    int gapMarks() const;
+    // The values each row gives (0-10).
+    int valuesPerRecord() const { return m_values; }
+    const records::RecordReading &reading() const { return m_reading; }
+    const records::RecordReading::Place &place(int j) const { return m_reading.places.at(j - 1); }
 
-    // Piece j (0 = the text before the first marker, never used).
-    QStringView piece(int j) const;
+    // Place j's row (1..N); nothing when it holds no record.
+    std::optional<Row> take(int j) const;
 
-    // Why a piece gives no row.
-    enum class Refusal {
-        None,
-        NotARecord, // fewer than nine fields, or "0D0A" in it (a line break
-                    // that found its way into the data)
-        Cut,        // a block that could not be read cuts the record
-        BadTime,    // its date and time bytes are no date and time
-    };
-    // A stored record after its marker: six time bytes and ten values.
-    static constexpr int kRecordFields = 26;
-
-    // Reads piece j (1..N) into the work tables. Nothing, with the reason,
-    // when the piece is not taken.
-    std::optional<Row> take(int j, Refusal *refusal = nullptr);
-    // Whether the six time fields are a date and time: year 0-99, month
-    // 1-12, day 1-31, hour 0-23, minute and second 0-59, each written with
-    // one or two decimal digits.
-    static bool validTime(const QStringList &fields);
-
-    // The work tables as the last take() calls left them.
-    QString timeText(int j) const { return m_timeTexts.value(j); }
-    float value(int row, int column) const;
-
-    // Piece j's line for txtHaveDone: time text, blank, each value and a
-    // blank, "@", j, CR LF.
+    // Place j's line for txtHaveDone: time text, blank, each value (or
+    // "--" for none) and a blank, "@", j, CR LF.
     static QString line(const Row &row, int j);
-    // A value as "00.00": at least two integer digits and two decimals.
-    static QString valueText(float value);
+    // A value as "00.00"; "--" for none.
+    static QString valueText(std::optional<qint32> hundredths);
     // The column heading of value index i: 1#温度, 1#湿度, 2#温度 …
     static QString heading(int i);
-    // The time text of the six time fields; a field that reads as a decimal
-    // number is written with at least two digits, any other stays as it is.
-    static QString timeTextOf(const QStringList &fields);
-    // The piece without its outer blanks, with each pair of blanks made one
-    // in a single pass (three blanks leave two: an empty field remains).
-    static QString cleanUp(QStringView piece);
+    static QString timeTextOf(const QDateTime &stamped);
+    // The values a record gives for V: V, within 0 and the ten it holds.
+    static int valuesFor(int valuesPerRecord);
 
 private:
-    QString m_raw;
-    QList<qsizetype> m_pieceStarts; // where piece j begins in m_raw
+    records::RecordReading m_reading;
     int m_lastPiece = -1;
-    int m_valuesPerRecord = 0;
-    int m_columns = 1;       // value columns kept per row
-    QStringList m_timeTexts; // pieces 0..N
-    QList<float> m_values;   // rows 0..N, m_columns each
+    int m_values = 0;
 };
 
 } // namespace tq

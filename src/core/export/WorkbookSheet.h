@@ -14,14 +14,13 @@ namespace workbook {
 
 inline constexpr int kFirstDataRow = 2;
 
-// The title, "日期", "数据(单位：℃)" and the headings of the V values (the
-// first heading takes the place of "数据(单位：℃)" when V >= 1). False, with
-// the column that did not fit in *column, when a heading lies outside the
-// sheet.
-bool writeHeadings(XlsWriter &sheet, int valuesPerRecord, int *column = nullptr);
+// The title, "日期", "数据(单位：℃)" and the headings of the values a record
+// gives for V (the first heading takes the place of "数据(单位：℃)").
+void writeHeadings(XlsWriter &sheet, int valuesPerRecord);
 
-// Piece j's row: its time text and a blank, then every value as "#00.00".
-// False when the row lies outside the sheet (nothing written then).
+// Place j's row: its time text and a blank, then every value as "#00.00";
+// a missing reading leaves its cell empty. False when the row lies outside
+// the sheet (nothing written then).
 bool writeRow(XlsWriter &sheet, int piece, const RecordProcessor::Row &row);
 
 } // namespace workbook

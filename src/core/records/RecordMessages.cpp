@@ -1,6 +1,7 @@
 #include "core/records/RecordMessages.h"
 
 #include "core/link/NumberText.h"
+#include "core/records/RecordReading.h"
 #include "core/records/RecordText.h"
 
 namespace tq::records::message {
@@ -139,6 +140,48 @@ QString dataFileFailed(const QString &reason)
 QString recordDownloadCut()
 {
     return QStringLiteral("按条读取已中止。");
+}
+
+QStringList leftOut(const ReadingTally &tally)
+{
+    QStringList parts;
+    if (tally.gapMarks > 0)
+        parts.append(QStringLiteral("数据源中有 %1 处没有读到的数据（[GAP:地址+字节数]），"
+                                    "那里的记录无法处理")
+                         .arg(tally.gapMarks) +
+                     (tally.cut > 0 ? QStringLiteral("，被它截断的 %1 条记录已略去").arg(tally.cut)
+                                    : QString()));
+    else if (tally.cut > 0)
+        parts.append(QStringLiteral("有 %1 条记录被没有读到的数据截断，已略去").arg(tally.cut));
+    if (tally.incomplete > 0)
+        parts.append(QStringLiteral("有 %1 条记录不完整（字节不全，夹有不是字节的内容或另一条记录的"
+                                    "开头，或数据源在记录中间结束），已略去")
+                         .arg(tally.incomplete));
+    if (tally.badTime > 0)
+        parts.append(
+            QStringLiteral("有 %1 条记录的日期时间无效（日期不存在，或时、分、秒超出范围），"
+                           "已略去")
+                .arg(tally.badTime));
+    if (tally.strayFields > 0)
+        parts.append(QStringLiteral("有 %1 个字节或字段不属于任何完整的记录（前面没有记录开头 5B "
+                                    "5D），已略去")
+                         .arg(tally.strayFields));
+    return parts;
+}
+
+QString mixed(const ReadingTally &tally)
+{
+    QStringList parts;
+    if (tally.sameTime > 0)
+        parts.append(
+            QStringLiteral("有 %1 条记录与前面另一条不同的记录时间相同").arg(tally.sameTime));
+    if (tally.timeBack > 0)
+        parts.append(QStringLiteral("记录时间有 %1 处倒退").arg(tally.timeBack));
+    if (parts.isEmpty())
+        return {};
+    return parts.join(QStringLiteral("，")) +
+           QStringLiteral("：数据源可能含有不止一台记录仪的数据（或记录仪清空过、时钟调回过），"
+                          "这些记录都已保留");
 }
 
 } // namespace tq::records::message

@@ -2,6 +2,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+namespace tq::records {
+struct ReadingTally;
+}
 
 // What the record commands tell the operator. All in the "系统提示" box.
 namespace tq::records::message {
@@ -35,5 +40,12 @@ QString pageNotRead(const QString &page);
 QString recordNotRead(const QString &record);
 QString dataFileFailed(const QString &reason);
 QString recordDownloadCut();
+
+// What a raw text held besides its records: one sentence for each kind of
+// thing left out (no closing mark, so that a window and a command line can
+// join them as they need); nothing when the text held records only.
+QStringList leftOut(const ReadingTally &tally);
+// Records kept that look like more than one logger's; empty when none.
+QString mixed(const ReadingTally &tally);
 
 } // namespace tq::records::message

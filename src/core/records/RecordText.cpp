@@ -2,6 +2,7 @@
 
 #include "core/link/Crc16.h"
 #include "core/link/NumberText.h"
+#include "core/records/MemoryRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,18 +51,18 @@ QString DoneData(const QString &RecData)
     for (qsizetype i = 9; i <= 39; i += 2) {
         if (i > H)
             break;
+        // A piece of more than one byte is no part of a stored word.
         const auto high = hexPiece(piece[i]);
-        if (!high)
+        if (!high || *high > 0xFF)
             break;
         if (i == H) // a high byte without its low byte: the record is incomplete
             return {};
         const auto low = hexPiece(piece[i + 1]);
-        if (!low)
+        if (!low || *low > 0xFF)
             break;
-        const qint64 v = *high * 256 + *low; // hundredths, read unsigned
-        line += QStringLiteral("%1.%2  ")
-                    .arg(v / 100, 2, 10, QLatin1Char('0'))
-                    .arg(v % 100, 2, 10, QLatin1Char('0'));
+        const quint16 word = quint16(*high * 256 + *low);
+        line += word == kNoReading ? QStringLiteral("--") : hundredthsText(signedHundredths(word));
+        line += QStringLiteral("  ");
     }
     return line;
 }

@@ -23,8 +23,9 @@ constexpr qint64 kLastByteAddress = 65535; // the request has 16 address bits
 std::optional<qint64> pagesFromPointer(const QString &pointerText);
 
 // The readable line of one record text (" 5B 5D 15 07 ..."): the six time
-// fields with their unit words, then every value / 100 as "#00.00" and two
-// blanks. The empty text when the record cannot be decoded.
+// fields with their unit words, then every value as "#00.00" (words from
+// 0x3100 negative) and two blanks, "--" for a missing reading (FFFF). The
+// empty text when the record cannot be decoded.
 QString DoneData(const QString &RecData);
 
 // The mark that stands in the data text for a block of the record memory

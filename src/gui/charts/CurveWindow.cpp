@@ -4,6 +4,7 @@
 #include "core/files/FileWriting.h"
 #include "core/files/NewFile.h"
 #include "core/link/NumberText.h"
+#include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
 #include "gui/form/Messages.h"
 
@@ -223,18 +224,12 @@ QString CurveWindow::durationText(qint64 seconds)
 
 QString CurveWindow::notDrawnText() const
 {
-    QStringList parts;
-    if (m_curves.gapMarks > 0)
-        parts << QStringLiteral("%1 处数据没有读到（曲线在那里断开）").arg(m_curves.gapMarks);
-    if (m_curves.cut > 0)
-        parts << QStringLiteral("%1 条记录被没读到的数据截断").arg(m_curves.cut);
-    if (m_curves.badTime > 0)
-        parts << QStringLiteral("%1 条记录的日期时间无效").arg(m_curves.badTime);
-    if (m_curves.noSuchDate > 0)
-        parts << QStringLiteral("%1 条记录的日期不存在").arg(m_curves.noSuchDate);
-    if (parts.isEmpty())
-        return {};
-    return QStringLiteral("未画出：") + parts.join(QStringLiteral("；")) + QStringLiteral("。");
+    QString text;
+    if (const QStringList parts = records::message::leftOut(m_curves.tally); !parts.isEmpty())
+        text = QStringLiteral("未画出：") + parts.join(QStringLiteral("；")) + u'。';
+    if (const QString mixed = records::message::mixed(m_curves.tally); !mixed.isEmpty())
+        text += mixed + u'。';
+    return text;
 }
 
 void CurveWindow::buildChart()

@@ -58,7 +58,7 @@ void TstCoreExport::exportShowsProgressAndWritesTheWorkbook()
     rig.ctx.now = [] { return QDateTime(QDate(2015, 7, 30), QTime(8, 44)); };
     RecordingView view;
     view.source = fixture::record(fixture::kTime, fixture::kTen) +
-                  fixture::record(fixture::kTime, fixture::kTen);
+                  fixture::record(QStringLiteral("15 07 30 08 49 24"), fixture::kTen);
     RecordExport run(rig.ctx, view);
     bool marked = true;
     view.onLine = [&] { marked = marked && run.running(); };
@@ -83,7 +83,7 @@ void TstCoreExport::stopEndsTheRunAndSavesNothing()
     CoreRig rig;
     RecordingView view;
     for (int i = 0; i < 5; ++i)
-        view.source += fixture::record(fixture::kTime, fixture::kTen);
+        view.source += fixture::record(QStringLiteral("15 07 30 08 4%1 24").arg(i), fixture::kTen);
     RecordExport run(rig.ctx, view);
     view.onLine = [&] {
         if (view.lines.count(u'@') == 2)

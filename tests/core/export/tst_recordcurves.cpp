@@ -82,62 +82,66 @@ private slots:
         QTest::addColumn<QList<int>>("pieces");
         QTest::addColumn<QList<bool>>("breaks");
         QTest::addColumn<QStringList>("headings");
-        QTest::addColumn<QList<int>>("notDrawn"); // gap marks, cut, bad time, no such date
+        // gap marks, cut, incomplete, bad time, stray fields
+        QTest::addColumn<QList<int>>("notDrawn");
 
         const QStringList ten = {"1#温度", "1#湿度", "2#温度", "2#湿度", "3#温度",
                                  "3#湿度", "4#温度", "4#湿度", "5#温度", "5#湿度"};
         const QString three = record(at(0), kTen) + record(at(5), kTen) + record(at(10), kTen);
         const QList<bool> none3 = {false, false, false};
+        const QList<int> all = {0, 0, 0, 0, 0};
 
         QTest::newRow("three records, V 10")
-            << three << 10 << 0.0 << QList<int>{1, 2, 3} << none3 << ten << QList<int>{0, 0, 0, 0};
-        QTest::newRow("V 2: the third value has no heading, no curve")
-            << three << 2 << 0.0 << QList<int>{1, 2, 3} << none3 << QStringList{"1#温度", "1#湿度"}
-            << QList<int>{0, 0, 0, 0};
-        QTest::newRow("V 32: only the values the records give")
-            << three << 32 << 0.0 << QList<int>{1, 2, 3} << none3 << ten << QList<int>{0, 0, 0, 0};
-        QTest::newRow("V 0: no curve") << three << 0 << 0.0 << QList<int>{1, 2, 3} << none3
-                                       << QStringList() << QList<int>{0, 0, 0, 0};
+            << three << 10 << 0.0 << QList<int>{1, 2, 3} << none3 << ten << all;
+        QTest::newRow("V 2: two curves") << three << 2 << 0.0 << QList<int>{1, 2, 3} << none3
+                                         << QStringList{"1#温度", "1#湿度"} << all;
+        QTest::newRow("V 32: the ten values a record holds")
+            << three << 32 << 0.0 << QList<int>{1, 2, 3} << none3 << ten << all;
+        QTest::newRow("V 0: no curve")
+            << three << 0 << 0.0 << QList<int>{1, 2, 3} << none3 << QStringList() << all;
         QTest::newRow("record limit 2")
-            << three << 10 << 2.9 << QList<int>{1, 2} << QList<bool>{false, false} << ten
-            << QList<int>{0, 0, 0, 0};
-        QTest::newRow("a short record gives the first curves only")
-            << record(at(0), {"09E2", "1784"}) << 10 << 0.0 << QList<int>{1} << QList<bool>{false}
-            << QStringList{"1#温度", "1#湿度"} << QList<int>{0, 0, 0, 0};
+            << three << 10 << 2.9 << QList<int>{1, 2} << QList<bool>{false, false} << ten << all;
+        QTest::newRow("a record short of its bytes is not drawn")
+            << record(at(0), kTen) + fixture::partialRecord(at(5), {"09E2", "1784"}) << 10 << 0.0
+            << QList<int>{1} << QList<bool>{false} << ten << QList<int>{0, 0, 1, 0, 0};
         QTest::newRow("bytes before the first marker")
             << QStringLiteral(" 44 24") + kGap + three << 10 << 0.0 << QList<int>{1, 2, 3} << none3
-            << ten << QList<int>{1, 0, 0, 0};
+            << ten << QList<int>{1, 0, 0, 0, 2};
 
         QTest::newRow("a record left out: 0D0A")
-            << record(at(0), kTen) + record(at(5), {"0D0A"}) + record(at(10), kTen) << 10 << 0.0
-            << QList<int>{1, 3} << QList<bool>{false, true} << ten << QList<int>{0, 0, 0, 0};
+            << record(at(0), kTen) +
+                   record(at(5), kTen)
+                       .replace(QStringLiteral(" 17 84"), QStringLiteral(" 17 0D0A 84")) +
+                   record(at(10), kTen)
+            << 10 << 0.0 << QList<int>{1, 3} << QList<bool>{false, true} << ten
+            << QList<int>{0, 0, 1, 0, 0};
         QTest::newRow("a record cut by a block not read")
             << record(at(0), kTen) + QStringLiteral(" 5B 5D 15 07 30 08 05 00 09 E2") + kGap +
                    record(at(10), kTen)
             << 10 << 0.0 << QList<int>{1, 3} << QList<bool>{false, true} << ten
-            << QList<int>{1, 1, 0, 0};
+            << QList<int>{1, 1, 0, 0, 0};
         QTest::newRow("a block not read after a whole record")
             << record(at(0), kTen) + kGap + QStringLiteral(" 11 22") + record(at(10), kTen) << 10
-            << 0.0 << QList<int>{1, 2} << QList<bool>{false, true} << ten << QList<int>{1, 0, 0, 0};
+            << 0.0 << QList<int>{1, 2} << QList<bool>{false, true} << ten
+            << QList<int>{1, 0, 0, 0, 0};
         QTest::newRow("time bytes that are no time")
             << record(at(0), kTen) + record(QStringLiteral("15 07 30 08 61 00"), kTen) +
                    record(at(10), kTen)
             << 10 << 0.0 << QList<int>{1, 3} << QList<bool>{false, true} << ten
-            << QList<int>{0, 0, 1, 0};
+            << QList<int>{0, 0, 0, 1, 0};
         QTest::newRow("30 February")
             << record(at(0), kTen) + record(QStringLiteral("15 02 30 08 05 00"), kTen) +
                    record(at(10), kTen)
             << 10 << 0.0 << QList<int>{1, 3} << QList<bool>{false, true} << ten
-            << QList<int>{0, 0, 0, 1};
+            << QList<int>{0, 0, 0, 1, 0};
         QTest::newRow("29 February of a leap year is a date")
             << record(QStringLiteral("16 02 29 08 05 00"), kTen) << 10 << 0.0 << QList<int>{1}
-            << QList<bool>{false} << ten << QList<int>{0, 0, 0, 0};
+            << QList<bool>{false} << ten << all;
         QTest::newRow("the clock set back")
-            << record(at(10), kTen) + record(at(5), kTen) + record(at(5), kTen) << 10 << 0.0
-            << QList<int>{1, 2, 3} << QList<bool>{false, true, false} << ten
-            << QList<int>{0, 0, 0, 0};
-        QTest::newRow("empty text") << QString() << 10 << 0.0 << QList<int>() << QList<bool>()
-                                    << QStringList() << QList<int>{0, 0, 0, 0};
+            << record(at(10), kTen) + record(at(5), kTen) + record(at(6), kTen) << 10 << 0.0
+            << QList<int>{1, 2, 3} << QList<bool>{false, true, false} << ten << all;
+        QTest::newRow("empty text")
+            << QString() << 10 << 0.0 << QList<int>() << QList<bool>() << QStringList() << all;
     }
 
     void records()
@@ -162,34 +166,30 @@ private slots:
             QCOMPARE(s.values.size(), pieces.size());
         }
         QCOMPARE(names, headings);
-        QCOMPARE((QList<int>{c.gapMarks, c.cut, c.badTime, c.noSuchDate}), notDrawn);
+        const records::ReadingTally &t = c.tally;
+        QCOMPARE((QList<int>{t.gapMarks, t.cut, t.incomplete, t.badTime, t.strayFields}), notDrawn);
     }
 
-    // The values are those processing shows, as decimal numbers; the
-    // logger's mark for no reading (FFFF, shown as -00.01) and a value the
-    // record does not reach are none.
-    void valuesAsProcessed()
+    // The values are the records' own words as decimal numbers; the
+    // logger's mark for no reading (FFFF) is none, never a point.
+    void valuesOfTheRecords()
     {
+        const QStringList second = {"FFFF", "0001", "FFFE"};
         const QString raw = record(QStringLiteral("15 07 30 08 44 24"), kTen) +
-                            record(QStringLiteral("15 07 30 08 49 24"), {"FFFF", "0001", "FFFE"});
+                            record(QStringLiteral("15 07 30 08 49 24"), second);
         const RecordCurves c = readCurves(raw, 10);
         QCOMPARE(c.times,
                  (QList<QDateTime>{QDateTime(QDate(2015, 7, 30), QTime(8, 44, 24), Qt::UTC),
                                    QDateTime(QDate(2015, 7, 30), QTime(8, 49, 24), Qt::UTC)}));
         const QList<double> first = {25.30,   60.20, -1.20, 0.00, 125.43,
                                      -529.92, kNone, 0.01,  5.30, 100.00};
-        const QList<double> second = {kNone, 0.01,  -0.02, kNone, kNone,
-                                      kNone, kNone, kNone, kNone, kNone};
+        const QList<double> next = {kNone, 0.01,  -0.02, kNone, kNone,
+                                    kNone, kNone, kNone, kNone, kNone};
         QCOMPARE(c.series.size(), 10);
         for (int i = 0; i < 10; ++i) {
             QCOMPARE(c.series.at(i).values.at(0), first.at(i));
-            QCOMPARE(c.series.at(i).values.at(1), second.at(i));
+            QCOMPARE(c.series.at(i).values.at(1), next.at(i));
         }
-        RecordProcessor p(record(QStringLiteral("15 07 30 08 44 24"), {"FFFF", "0000"}), 0);
-        const auto row = p.take(1);
-        QVERIFY(row);
-        QVERIFY(isMissingReading(row->values.at(0)));
-        QVERIFY(!isMissingReading(-0.02f));
     }
 
     // Hand-computed: readings every five minutes unless said, so the usual

@@ -78,9 +78,10 @@ void TstRecordText::doneData_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("line");
 
-    const QList<quint16> ten{0x09E2, 0x1784, 0x0005, 0x2710, 0xFFFF, 0, 1, 99, 100, 0x8000};
-    const QString tenValues = QStringLiteral("25.30  60.20  00.05  100.00  655.35  00.00  "
-                                             "00.01  00.99  01.00  327.68  ");
+    // Words from 0x3100 are below zero; FFFF is no reading.
+    const QList<quint16> ten{0x09E2, 0x1784, 0xFF88, 0x2710, 0xFFFF, 0, 1, 99, 100, 0x8000};
+    const QString tenValues = QStringLiteral("25.30  60.20  -01.20  100.00  --  00.00  "
+                                             "00.01  00.99  01.00  -327.68  ");
     QTest::newRow("complete record") << recordText(kTime, ten) << kHead + tenValues;
     QTest::newRow("three values (14 byte texts)")
         << recordText(kTime, {0x09E2, 0x1784, 0x0005})

@@ -42,7 +42,7 @@ QString recordsText(int n, const Missing &missing = {}, int leftOutBefore = -1)
     QString raw;
     for (int r = 0; r < n; ++r) {
         if (r == leftOutBefore)
-            raw += fixture::record(QStringLiteral("15 07 30 07 00 00"), {QStringLiteral("0D0A")});
+            raw += fixture::record(QStringLiteral("15 07 30 25 00 00"), {}); // hour 25: no time
         QStringList words;
         for (int i = 0; i < 10; ++i) {
             const int v = i % 2 == 0 ? 2000 + r * 10 + i : 5000 + r * 20 + i;
@@ -204,7 +204,7 @@ void TstCurveWindow::opensAndChangesNothing()
 }
 
 // Every point is a value of a line "处理数据" writes, at that line's time;
-// every value of those lines but -00.01 is a point.
+// every value of those lines but "--" (no reading) is a point.
 void TstCurveWindow::curvesAreTheProcessedRecords_data()
 {
     QTest::addColumn<QString>("raw");
@@ -242,7 +242,7 @@ void TstCurveWindow::curvesAreTheProcessedRecords()
             QLocale::c().toDateTime(fields.at(0), QStringLiteral("yyyy年MM月dd日HH时mm分ss秒"));
         QVERIFY(time.isValid());
         for (int i = 0; i < V && i + 1 < fields.size() - 1; ++i) {
-            if (fields.at(i + 1) != QStringLiteral("-00.01"))
+            if (fields.at(i + 1) != QStringLiteral("--"))
                 expected[i].append(
                     QPointF(double(time.toMSecsSinceEpoch()), fields.at(i + 1).toDouble()));
         }

@@ -37,14 +37,14 @@ const QString kTime1 = fixture::kTime;
 const QString kTimeText1 = fixture::kTimeText;
 const QString kTime3 = QStringLiteral("16 01 02 03 04 05");
 const QString kTimeText3 = QStringLiteral("2016年01月02日03时04分05秒");
+// Three readings, then none (FFFF) on the seven other channels.
 const QStringList kThree = {QStringLiteral("3100"), QStringLiteral("0001"), QStringLiteral("0000")};
-const QStringList kThreeTexts = {QStringLiteral("-529.92"), QStringLiteral("00.01"),
-                                 QStringLiteral("00.00")};
+const QStringList kThreeTexts =
+    QStringList{QStringLiteral("-529.92"), QStringLiteral("00.01"), QStringLiteral("00.00")} +
+    QStringList(7, QStringLiteral("--"));
 
-// Bytes before the first marker, a complete record, a piece with a line
-// break in it (not taken) and a short record.
-const QString kFixture = QStringLiteral(" 44 24") + record(kTime1, kTen) +
-                         record(kTime1, {QStringLiteral("0D0A")}) + record(kTime3, kThree);
+// Unwritten memory before the first marker, then two records.
+const QString kFixture = QStringLiteral(" FF FF") + record(kTime1, kTen) + record(kTime3, kThree);
 
 QString lineOf(const QString &time, const QStringList &values, int j)
 {
@@ -52,6 +52,15 @@ QString lineOf(const QString &time, const QStringList &values, int j)
     for (const QString &v : values)
         line += v + u' ';
     return line + u'@' + QString::number(j);
+}
+
+// Ten different records.
+QString tenRecords()
+{
+    QString raw;
+    for (int n = 0; n < 10; ++n)
+        raw += record(QStringLiteral("15 07 30 08 %1 24").arg(n, 2, 10, QChar(u'0')), kTen);
+    return raw;
 }
 
 QStringList workbooks(const TestRig &rig)
@@ -69,6 +78,8 @@ private slots:
     void emptySource_data();
     void emptySource();
     void noMarker();
+    void toldWhatIsNotARecord_data();
+    void toldWhatIsNotARecord();
     void recordLimit_data();
     void recordLimit();
     void clearShow();
@@ -103,13 +114,15 @@ void TstDataExport::processShowsOneLinePerRecord()
     ui->txtReceive->setPlainText(kFixture);
     click(ui->Command3);
 
-    QCOMPARE(ui->txtHaveDone->toPlainText(),
-             lineOf(kTimeText1, kTenTexts, 1) + u'\n' + lineOf(kTimeText3, kThreeTexts, 3) + u'\n');
+    // Nine values, as the module settings ask; "--" where there is no reading.
+    QCOMPARE(ui->txtHaveDone->toPlainText(), lineOf(kTimeText1, kTenTexts.mid(0, 9), 1) + u'\n' +
+                                                 lineOf(kTimeText3, kThreeTexts.mid(0, 9), 2) +
+                                                 u'\n');
     QCOMPARE(ui->txtReceive->toPlainText(), kFixture);
     QVERIFY(ui->PicCounter->isHidden());
     QCOMPARE(ui->Label5_0->text(), QStringLiteral("正在处理"));
-    QCOMPARE(ui->Label4_3->text(), QStringLiteral("共3条"));
-    QCOMPARE(ui->lblCountIC->text(), QStringLiteral("3"));
+    QCOMPARE(ui->Label4_3->text(), QStringLiteral("共2条"));
+    QCOMPARE(ui->lblCountIC->text(), QStringLiteral("2"));
     QVERIFY(rig.messages.shown.isEmpty());
     // The window processed its events after each piece taken.
     QCOMPARE(rig.waiter.waits, (QList<qint32>{0, 0}));
@@ -145,12 +158,75 @@ void TstDataExport::noMarker()
 {
     TestRig rig;
     Ui::frmMain *ui = rig.form().ui;
-    ui->txtReceive->setPlainText(QStringLiteral(" 15 07 30 08 44 24 09 E2"));
+    ui->txtReceive->setPlainText(QStringLiteral(" 15 07 30 08 44 24 09 E2 FF FF"));
     click(ui->Command3);
     QCOMPARE(ui->Label4_3->text(), QStringLiteral("共0条"));
     QCOMPARE(ui->txtHaveDone->toPlainText(), QString());
     QVERIFY(ui->PicCounter->isHidden());
-    QVERIFY(rig.messages.shown.isEmpty());
+    // Bytes that belong to no record are not silently dropped; unwritten
+    // memory (FF) is nothing.
+    QCOMPARE(rig.messages.shown.size(), 1);
+    QVERIFY2(
+        rig.messages.lastText().contains(QStringLiteral("有 8 个字节或字段不属于任何完整的记录")),
+        qPrintable(rig.messages.lastText()));
+}
+
+void TstDataExport::toldWhatIsNotARecord_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QList<int>>("places"); // the lines' @j, the workbook's rows j + 2
+    QTest::addColumn<QStringList>("told");  // in the one message
+
+    const QString badTime = record(QStringLiteral("15 07 30 25 00 00"), kTen);
+    const QString leftOut = record(kTime1, kTen) + badTime +
+                            QStringLiteral(" [GAP:200+200] 11 22") + record(kTime3, kThree) +
+                            fixture::partialRecord(kTime3, {QStringLiteral("0102")});
+    const QStringList leftOutTold = {
+        QStringLiteral("1 处没有读到的数据"), QStringLiteral("有 1 条记录不完整"),
+        QStringLiteral("有 1 条记录的日期时间无效"), QStringLiteral("可用“单页”补读")};
+    // Two loggers' records of the same second: both kept, and said.
+    const QString twoLoggers = record(kTime1, kTen) + record(kTime1, kThree);
+    const QStringList twoLoggersTold = {QStringLiteral("有 1 条记录与前面另一条不同的记录时间相同"),
+                                        QStringLiteral("都已保留")};
+    for (bool exporting : {false, true}) {
+        const char *what = exporting ? "处理并导出EXCEL" : "处理数据";
+        QTest::addRow("%s: records left out", what)
+            << exporting << leftOut << QList<int>{1, 3} << leftOutTold;
+        QTest::addRow("%s: two records of one time", what)
+            << exporting << twoLoggers << QList<int>{1, 2} << twoLoggersTold;
+    }
+}
+
+void TstDataExport::toldWhatIsNotARecord()
+{
+    QFETCH(bool, exporting);
+    QFETCH(QString, raw);
+    QFETCH(QList<int>, places);
+    QFETCH(QStringList, told);
+    TestRig rig;
+    Ui::frmMain *ui = rig.form().ui;
+    rig.ctx().state.valuesPerRecord = 10;
+    ui->txtReceive->setPlainText(raw);
+    click(exporting ? ui->cmdDoWithData : ui->Command3);
+
+    QList<int> lines;
+    for (const QString &line : ui->txtHaveDone->toPlainText().split(u'\n', Qt::SkipEmptyParts))
+        lines.append(line.section(u'@', 1).toInt());
+    QCOMPARE(lines, places);
+    QCOMPARE(rig.messages.shown.size(), 1);
+    const auto &m = rig.messages.shown[0];
+    QCOMPARE(m.title, QStringLiteral("系统提示"));
+    QCOMPARE(m.icon, exporting ? MessageIcon::None : MessageIcon::Warning);
+    for (const QString &part : told)
+        QVERIFY2(m.text.contains(part), qPrintable(m.text));
+    if (!exporting)
+        return;
+    QVERIFY2(m.text.startsWith(kExported), qPrintable(m.text));
+    const XlsContent read = readXls(rig.file(QStringLiteral("data/7-30-8-44.xls")));
+    QVERIFY2(read.ok, qPrintable(read.error));
+    for (int row = 3; row <= places.last() + 3; ++row)
+        QCOMPARE(read.cells.contains({row, 1}), places.contains(row - 2));
 }
 
 void TstDataExport::recordLimit_data()
@@ -175,10 +251,7 @@ void TstDataExport::recordLimit()
     QFETCH(QString, counter);
     TestRig rig;
     Ui::frmMain *ui = rig.form().ui;
-    QString raw;
-    for (int n = 0; n < 10; ++n)
-        raw += record(kTime1, kTen);
-    ui->txtReceive->setPlainText(raw);
+    ui->txtReceive->setPlainText(tenRecords());
     ui->txtRecord->setText(limit);
     click(ui->Command3);
 
@@ -213,10 +286,13 @@ void TstDataExport::exportLayout_data()
     QTest::addColumn<int>("V");
     QTest::addColumn<Cells>("cells"); // besides the title and "日期"
 
+    // A missing reading leaves its cell empty.
     const auto row = [](int r, const QString &time, const QStringList &values) {
         Cells c{{{r, 1}, time + u' '}};
-        for (int i = 0; i < values.size(); ++i)
-            c.insert({r, i + 2}, values.at(i));
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.at(i) != QStringLiteral("--"))
+                c.insert({r, i + 2}, values.at(i));
+        }
         return c;
     };
     auto join = [](Cells a, const Cells &b) {
@@ -225,8 +301,7 @@ void TstDataExport::exportLayout_data()
     };
     const QString tempHeading = QStringLiteral("数据(单位：℃)");
 
-    // A complete record gives ten values; the short one three; the piece
-    // with the line break leaves row 4 empty.
+    // Each record gives the values V asks for, at most its ten.
     Cells headings10;
     const QStringList names = {"1#温度", "1#湿度", "2#温度", "2#湿度", "3#温度",
                                "3#湿度", "4#温度", "4#湿度", "5#温度", "5#湿度"};
@@ -234,20 +309,20 @@ void TstDataExport::exportLayout_data()
         headings10.insert({2, i + 2}, names.at(i));
     QTest::newRow("V 10") << 10
                           << join(join(headings10, row(3, kTimeText1, kTenTexts)),
-                                  row(5, kTimeText3, kThreeTexts));
-    QTest::newRow("V 2: a third value without heading")
-        << 2
-        << join(join(Cells{{{2, 2}, names[0]}, {{2, 3}, names[1]}},
-                     row(3, kTimeText1, kTenTexts.mid(0, 3))),
-                row(5, kTimeText3, kThreeTexts));
-    QTest::newRow("V 0: the data heading stays")
+                                  row(4, kTimeText3, kThreeTexts));
+    QTest::newRow("V 12: no column beyond the record's ten")
+        << 12
+        << join(join(headings10, row(3, kTimeText1, kTenTexts)), row(4, kTimeText3, kThreeTexts));
+    QTest::newRow("V 2: two values") << 2
+                                     << join(join(Cells{{{2, 2}, names[0]}, {{2, 3}, names[1]}},
+                                                  row(3, kTimeText1, kTenTexts.mid(0, 2))),
+                                             row(4, kTimeText3, kThreeTexts.mid(0, 2)));
+    QTest::newRow("V 0: the data heading stays, no values")
         << 0
-        << join(join(Cells{{{2, 2}, tempHeading}}, row(3, kTimeText1, {kTenTexts[0]})),
-                row(5, kTimeText3, {kThreeTexts[0]}));
+        << join(join(Cells{{{2, 2}, tempHeading}}, row(3, kTimeText1, {})), row(4, kTimeText3, {}));
     QTest::newRow("V below 0 counts as 0")
         << -3
-        << join(join(Cells{{{2, 2}, tempHeading}}, row(3, kTimeText1, {kTenTexts[0]})),
-                row(5, kTimeText3, {kThreeTexts[0]}));
+        << join(join(Cells{{{2, 2}, tempHeading}}, row(3, kTimeText1, {})), row(4, kTimeText3, {}));
 }
 
 void TstDataExport::exportLayout()

@@ -43,7 +43,7 @@ QByteArray record(int n)
 // Its decoded line.
 QString line(int n)
 {
-    return QStringLiteral("15年07月30日08时44分%1秒：25.30  60.20  00.05  100.00  655.35  "
+    return QStringLiteral("15年07月30日08时44分%1秒：25.30  60.20  00.05  100.00  --  "
                           "00.00  00.00  00.00  00.00  %2.00  ")
         .arg(24 + n)
         .arg(n, 2, 10, QLatin1Char('0'));
@@ -1094,11 +1094,11 @@ void TstDownloads::lostPageNeverMakesARecord()
     for (int n : {1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20})
         kept.append(24 + n);
     QCOMPARE(secondsShown(ui), kept);
-    // Told: one gap, and the one piece it cuts (record 8's head with record
-    // 15's tail) left out.
+    // Told: one gap, and the one record it cuts (record 8's head; record
+    // 15's tail has no marker) left out.
     QCOMPARE(rig.messages.shown.size(), 2);
     QVERIFY2(rig.messages.lastText().contains(QStringLiteral("1 处没有读到")) &&
-                 rig.messages.lastText().contains(QStringLiteral("1 条记录也已略去")),
+                 rig.messages.lastText().contains(QStringLiteral("被它截断的 1 条记录已略去")),
              qPrintable(rig.messages.lastText()));
 
     ui->txtRecCount->setText(QStringLiteral("2"));

@@ -174,11 +174,16 @@ void TstEndToEnd::liveThenDownloadThenExport()
         QStringList fields = lines[j - 1].trimmed().split(u' ');
         QCOMPARE(fields.takeLast(), QStringLiteral("@%1").arg(j));
         QCOMPARE(book.cells.value({j + 2, 1}), fields.takeFirst() + u' ');
-        // Ten values a record; the last piece runs on into unwritten memory
-        // (FF FF, -00.01) up to V + 1 values.
-        QCOMPARE(fields.size(), j < kRecords ? 10 : 11);
-        for (int i = 0; i < fields.size(); ++i)
-            QCOMPARE(book.cells.value({j + 2, i + 2}).toDouble(), fields[i].toDouble());
+        // Ten values a record, the last one's too, though unwritten memory
+        // (FF) follows it; "--" where there is no reading, an empty cell.
+        QCOMPARE(fields.size(), 10);
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields[i] == QStringLiteral("--"))
+                QVERIFY(!book.cells.contains({j + 2, i + 2}));
+            else
+                QCOMPARE(book.cells.value({j + 2, i + 2}).toDouble(), fields[i].toDouble());
+        }
+        QVERIFY(!book.cells.contains({j + 2, 12}));
     }
     QCOMPARE(book.cells.value({kRecords + 3, 1}), QString());
 }
