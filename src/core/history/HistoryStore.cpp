@@ -11,13 +11,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -169,6 +167,8 @@ HistoryStore::HistoryStore(Options options, QObject *parent) : QObject(parent), 
 {
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(m_options.liveFlushMs);
+    // A coarse timer may fire early: never a commit sooner than promised.
+    m_flushTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_flushTimer, &QTimer::timeout, this, &HistoryStore::flushOnTimer);
 }
 
@@ -872,7 +872,7 @@ bool HistoryStore::backup(const QString &file, QString *error)
     };
     const QString target = QDir::cleanPath(QDir::current().absoluteFilePath(file));
     const QString shown = QDir::toNativeSeparators(target);
-    if (!m_dialect.isSqlite()) {
+    if (m_dialect.copyInto().isEmpty()) {
         return refuse(
             QStringLiteral("PostgreSQL 上的历史数据库 %1 请用 pg_dump 备份，例如：\n"
                            "pg_dump -h %2 -p %3%4 -Fc -f 备份文件 %5")
@@ -911,7 +911,7 @@ bool HistoryStore::backup(const QString &file, QString *error)
     };
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     QSqlError e;
-    if (!exec(q, QStringLiteral("VACUUM INTO ?"), {temporary.fileName()}, &e))
+    if (!exec(q, m_dialect.copyInto(), {temporary.fileName()}, &e))
         return failedWith(errors::causeOf(e, m_url.engine()));
     QString why;
     if (!temporary.open(QIODevice::ReadWrite) || !files::syncToDisk(temporary, &why))

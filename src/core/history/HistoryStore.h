@@ -63,9 +63,10 @@ public:
     std::optional<DownloadResult> addDownload(qint64 logger, const QList<MemoryRecord> &records,
                                               QString *error);
 
-    // Holds a live reading; what is held is committed as one batch within
-    // liveFlushMs, on flushLive() and on close. A failure of the timed
-    // commit is signalled, and the readings are kept for the next one.
+    // Holds a live reading of a logger findOrCreateLogger() gave; what is
+    // held is committed as one batch within liveFlushMs, on flushLive() and
+    // on close. A failure of the timed commit is signalled, and the readings
+    // are kept for the next one.
     void addLive(qint64 logger, const LiveReading &reading);
     bool flushLive(QString *error);
     int heldLive() const { return int(m_held.size()); }

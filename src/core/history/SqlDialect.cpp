@@ -115,6 +115,11 @@ QString SqlDialect::insertRows(const QString &table, const QList<Column> &column
     return s;
 }
 
+QString SqlDialect::copyInto() const
+{
+    return isSqlite() ? QStringLiteral("VACUUM INTO ?") : QString();
+}
+
 QString SqlDialect::versionKept() const
 {
     return isSqlite() ? QStringLiteral("SELECT 1")

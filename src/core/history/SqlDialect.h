@@ -39,6 +39,10 @@ public:
     QString readVersion() const;
     QString recordVersion(int version) const;
 
+    // The statement that copies the whole database, while in use, into the
+    // file bound to it; empty where the engine has none (pg_dump does it).
+    QString copyInto() const;
+
     // A column of a multi-row insert: integers or bytes.
     struct Column {
         QString name;
