@@ -21,6 +21,14 @@ std::optional<HistoryUrl> HistoryUrl::parse(const QString &text, const QString &
     const QString t = text.trimmed();
     if (t.isEmpty())
         return refuse(why, QStringLiteral("地址为空"));
+    // A carriage return or tab inside a line is a slip of an editor, and no
+    // file or server of the history has one in its name.
+    for (QChar c : t) {
+        if (c.category() == QChar::Other_Control)
+            return refuse(why, QStringLiteral("地址中有控制字符（U+%1）")
+                                   .arg(c.unicode(), 4, 16, QChar(u'0'))
+                                   .toUpper());
+    }
 
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
     const auto m = scheme.match(t);

@@ -103,6 +103,10 @@ void TstHistoryParts::urls_data()
     QTest::newRow("nothing") << "   "
                              << ""
                              << "为空";
+    // A carriage return left inside a line is a mistake, not part of a name.
+    QTest::newRow("control character") << "data\r/h.sqlite"
+                                       << ""
+                                       << "控制字符";
 }
 
 void TstHistoryParts::urls()
