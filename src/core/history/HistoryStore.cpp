@@ -186,6 +186,17 @@ bool HistoryStore::requireOpen(QString *error) const
     return false;
 }
 
+bool HistoryStore::requireRange(const QDateTime &from, const QDateTime &to, QString *error) const
+{
+    if (!requireOpen(error))
+        return false;
+    if (from.isValid() && to.isValid())
+        return true;
+    if (error)
+        *error = QStringLiteral("时间范围无效：起止时间都要给出");
+    return false;
+}
+
 bool HistoryStore::open(const HistoryUrl &url, QString *error)
 {
     close();
@@ -653,7 +664,7 @@ std::optional<QList<Reading>> HistoryStore::query(qint64 logger, const QDateTime
                                                   const QDateTime &to, Source source,
                                                   QString *error)
 {
-    if (!requireOpen(error))
+    if (!requireRange(from, to, error))
         return std::nullopt;
     QList<Reading> live;
     if (source != Source::Memory) {
@@ -696,7 +707,7 @@ std::optional<ThinnedCurves> HistoryStore::thinned(qint64 logger, const QDateTim
                                                    const QDateTime &to, Source source, int buckets,
                                                    QString *error)
 {
-    if (!requireOpen(error))
+    if (!requireRange(from, to, error))
         return std::nullopt;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QList<Reading> live;

@@ -108,6 +108,7 @@ private:
     };
 
     bool requireOpen(QString *error) const;
+    bool requireRange(const QDateTime &from, const QDateTime &to, QString *error) const;
     std::optional<QList<Reading>> liveReadings(qint64 logger, const QDateTime &from,
                                                const QDateTime &to, QString *error);
     void flushOnTimer();

@@ -386,6 +386,12 @@ void TstHistoryStore::liveReadings()
     QCOMPARE(live->at(2).value(1), 51.0);
     QCOMPARE(live->at(3).value(0), -255.35);
 
+    // A range without a beginning or an end is named, not guessed.
+    QVERIFY(!store->query(m_logger, QDateTime(), kStart, Source::All, &why));
+    QVERIFY2(why.contains(u"时间范围无效"), qPrintable(why));
+    QVERIFY(!store->thinned(m_logger, kStart, QDateTime(), Source::All, 100, &why));
+    QVERIFY2(why.contains(u"时间范围无效"), qPrintable(why));
+
     // Both ends of a range belong to it.
     QCOMPARE(
         store->query(m_logger, kStart.addSecs(60), kStart.addSecs(120), Source::Live, &why)->size(),
