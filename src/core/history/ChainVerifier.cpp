@@ -29,7 +29,7 @@ std::optional<qint64> optionalOf(const QVariant &v)
 class Walk
 {
 public:
-    Walk(QSqlDatabase db) : m_q(db), m_db(db) { m_q.setForwardOnly(true); }
+    explicit Walk(QSqlDatabase db) : m_q(db) { m_q.setForwardOnly(true); }
 
     bool exec(const QString &sql, const QVariantList &values, QSqlError *error)
     {
@@ -50,7 +50,6 @@ public:
 
 private:
     QSqlQuery m_q;
-    QSqlDatabase m_db;
 };
 
 VerifyResult bad(VerifyResult r, qint64 batch, const QString &problem)
