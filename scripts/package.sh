@@ -14,7 +14,7 @@ rm -rf dist/_CPack_Packages
 deb=$(ls dist/tq8860m_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-wqy-zenhei libqt6widgets6 libqt6charts6 libqt6serialport6 libargon2-1 libmodbus5; do
+for needed in fonts-wqy-zenhei libqt6sql6-sqlite libqt6widgets6 libqt6charts6 libqt6serialport6 libargon2-1 libmodbus5; do
   grep -q "\b$needed\b" <<<"$depends" || { echo "package.sh: $deb does not depend on $needed" >&2; exit 1; }
 done
 root=$(mktemp -d)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The rules of the layers, read from the sources:
-#  - src/core includes only the core's own headers, Qt Core and Qt SerialPort
-#    headers and system headers: no widget or GUI header, no form;
+#  - src/core includes only the core's own headers, Qt Core, Qt SerialPort
+#    and Qt Sql headers and system headers: no widget or GUI header, no form;
 #  - nothing outside src/gui includes a form (ui_*.h, gui/form/);
 #  - src/cli includes nothing of the window;
 #  - with an executable given, it loads no widget or GUI library.
@@ -48,7 +48,7 @@ while IFS= read -r row; do
     *)
       module=$(qt_module "$header")
       case "$module" in
-        "" | QtCore | QtSerialPort) ;;
+        "" | QtCore | QtSerialPort | QtSql) ;;
         *) breach "$where: the core includes <$header> of $module" ;;
       esac
       ;;
