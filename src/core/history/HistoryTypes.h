@@ -40,6 +40,13 @@ struct LiveReading {
     Words words = noReadings();
 };
 
+// The name a logger gets until the operator gives it one: its port as the
+// operator names it and its address, "COM1-2".
+inline QString defaultLoggerName(const QString &port, int address)
+{
+    return port + QLatin1Char('-') + QString::number(address);
+}
+
 struct Logger {
     qint64 id = 0;
     QString name;
