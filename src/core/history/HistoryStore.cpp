@@ -768,6 +768,30 @@ std::optional<ThinnedCurves> HistoryStore::thinned(qint64 logger, const QDateTim
     return thinning.result();
 }
 
+std::optional<ChainPosition> HistoryStore::chainPosition(qint64 logger, const QDateTime &from,
+                                                         const QDateTime &to, QString *error)
+{
+    if (!requireRange(from, to, error))
+        return std::nullopt;
+    const auto [first, last] = stampedRange(from, to);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlError e;
+    if (!exec(q,
+              QStringLiteral("SELECT id, hash FROM batch WHERE id = (SELECT max(batch) FROM "
+                             "memory_record WHERE logger = ? AND stamped BETWEEN ? AND ?)"),
+              {logger, first, last}, &e)) {
+        if (error)
+            *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
+        return std::nullopt;
+    }
+    ChainPosition position;
+    if (q.next()) {
+        position.batch = q.value(0).toLongLong();
+        position.hash = q.value(1).toByteArray();
+    }
+    return position;
+}
+
 std::optional<QList<LoggerSummary>> HistoryStore::list(QString *error)
 {
     if (!requireOpen(error))

@@ -123,6 +123,14 @@ struct VerifyResult {
         headHash; // the newest batch's hash: keep it elsewhere to notice batches cut off the end
 };
 
+// Where the records of a range stand in the batch chain: the newest batch
+// that holds one of them, and its hash as verify() recomputes it. The chain
+// from the first batch up to this one covers every record of the range.
+struct ChainPosition {
+    qint64 batch = 0; // 0 when the range holds no record
+    QByteArray hash;
+};
+
 // One curve thinned for drawing: points in time order, NaN where it breaks.
 struct ThinnedSeries {
     int index = 0;

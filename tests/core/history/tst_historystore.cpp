@@ -136,6 +136,7 @@ private slots:
     void liveReadings();
     void loggersAndEvents();
     void canonicalFormAsDocumented();
+    void chainPositionOfARange();
     void rowsAreNeverChanged_data();
     void rowsAreNeverChanged();
     void verifyNamesTheTamperedBatch_data();
@@ -529,6 +530,44 @@ void TstHistoryStore::canonicalFormAsDocumented()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("canonical"));
+}
+
+// A range's place in the chain is the newest batch holding one of its
+// records, with the hash verify() arrives at for it; a later batch outside
+// the range does not move it.
+void TstHistoryStore::chainPositionOfARange()
+{
+    auto store = openedStore();
+    QVERIFY(store);
+    QString why;
+    const auto first = store->addDownload(m_logger, minutes(0, 10), &why);
+    QVERIFY2(first, qPrintable(why));
+    const auto second = store->addDownload(m_logger, minutes(10, 10), &why);
+    QVERIFY2(second, qPrintable(why));
+    const auto verified = store->verify(&why);
+    QVERIFY2(verified && verified->ok, qPrintable(why));
+    const auto third = store->addDownload(m_logger, minutes(30, 10), &why);
+    QVERIFY2(third, qPrintable(why));
+    const auto other = store->findOrCreateLogger(QStringLiteral("COM1-3"), QStringLiteral("COM1"),
+                                                 3, kUser, &why);
+    QVERIFY2(other, qPrintable(why));
+
+    const auto at = [&](qint64 logger, int from, int to) {
+        QString error;
+        const auto p = store->chainPosition(logger, kStart.addSecs(60LL * from),
+                                            kStart.addSecs(60LL * to), &error);
+        if (!p)
+            qWarning("%s", qPrintable(error));
+        return p.value_or(ChainPosition{-1, {}});
+    };
+    QCOMPARE(at(m_logger, 0, 9).batch, first->batch);
+    const ChainPosition both = at(m_logger, 5, 25);
+    QCOMPARE(both.batch, second->batch);
+    QCOMPARE(both.hash, verified->headHash);
+    QCOMPARE(at(m_logger, 0, 100).batch, third->batch);
+    QCOMPARE(at(m_logger, 20, 29).batch, 0); // no record there
+    QCOMPARE(at(other->id, 0, 100).batch, 0);
+    QVERIFY(!store->chainPosition(m_logger, QDateTime(), kStart, &why));
 }
 
 void TstHistoryStore::rowsAreNeverChanged_data()
