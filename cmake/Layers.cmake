@@ -1,7 +1,8 @@
 # The layers point one way: the windows use the core, never the reverse, and
 # the command line does without a window. tq_forbid_widgets stops the
 # configuration when one of the named targets would link a widget or GUI
-# library, directly or through any library it links.
+# library, directly or through any library it links; tq_forbid_windows when
+# it would link a widget library (Qt Gui, for painting, is allowed).
 
 # Every library target reaches, through LINK_LIBRARIES and
 # INTERFACE_LINK_LIBRARIES, recursively.
@@ -48,14 +49,15 @@ function(tq_forbid_widgets)
   endforeach()
 endfunction()
 
-# The same for a library that paints (Qt Gui) but shows no window: the report.
+# The same for what paints (Qt Gui) but shows no window: the report, and the
+# command line that makes one.
 function(tq_forbid_windows)
   foreach(target IN LISTS ARGN)
     _tq_linked_closure(${target} linked)
     foreach(lib IN LISTS linked)
       if(lib MATCHES "Widgets|Qt6?::OpenGL|Qt6?::Charts|tq_gui")
         message(FATAL_ERROR "${target} must not link ${lib}: it paints without a window "
-                            "(cmake/Layers.cmake)")
+                            "and never with a widget (cmake/Layers.cmake)")
       endif()
     endforeach()
   endforeach()

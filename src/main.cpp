@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
                              : std::make_unique<QApplication>(argc, argv);
     QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("tq8860m"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TQ_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("tq8860m"));
 
     QCommandLineParser parser;

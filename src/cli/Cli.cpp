@@ -141,6 +141,8 @@ Result runCommand(const QString &name, Context &ctx)
         return download(ctx);
     if (name == QLatin1String("stats"))
         return stats(ctx);
+    if (name == QLatin1String("report"))
+        return makeReport(ctx);
     return exportRaw(ctx);
 }
 

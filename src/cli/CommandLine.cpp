@@ -54,6 +54,17 @@ const QCommandLineOption kValues(QStringLiteral("values"),
                                                 "window uses it."),
                                  QStringLiteral("N"));
 
+QList<QCommandLineOption> limitOptions(const QString &more)
+{
+    const auto limit = [&more](const char *name, const QString &what) {
+        return QCommandLineOption(QLatin1String(name), what + more, QStringLiteral("X"));
+    };
+    return {limit("t-low", QStringLiteral("Lower limit of the temperatures, in ℃.")),
+            limit("t-high", QStringLiteral("Upper limit of the temperatures, in ℃.")),
+            limit("rh-low", QStringLiteral("Lower limit of the humidities, in %RH.")),
+            limit("rh-high", QStringLiteral("Upper limit of the humidities, in %RH."))};
+}
+
 QList<QCommandLineOption> optionsOf(const QString &command)
 {
     if (command == QLatin1String("info"))
@@ -97,17 +108,36 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                  QStringLiteral("The output: .xls, .csv or .json, chosen by the name's ending."),
                  QStringLiteral("FILE")},
                 kValues};
-    if (command == QLatin1String("stats")) {
-        const auto limit = [](const char *name, const QString &what) {
-            return QCommandLineOption(QLatin1String(name), what, QStringLiteral("X"));
-        };
-        return {kValues,
-                kFormat,
-                limit("t-low", QStringLiteral("Lower limit of the temperatures, in ℃.")),
-                limit("t-high", QStringLiteral("Upper limit of the temperatures, in ℃.")),
-                limit("rh-low", QStringLiteral("Lower limit of the humidities, in %RH.")),
-                limit("rh-high", QStringLiteral("Upper limit of the humidities, in %RH."))};
-    }
+    if (command == QLatin1String("stats"))
+        return QList<QCommandLineOption>{kValues, kFormat} + limitOptions({});
+    if (command == QLatin1String("report"))
+        return QList<QCommandLineOption>{
+                   {QStringLiteral("out"),
+                    QStringLiteral("The report, a new .pdf file: an existing file is never "
+                                   "replaced."),
+                    QStringLiteral("FILE")},
+                   {QStringLiteral("logger"),
+                    QStringLiteral("The records of the logger of that name in the history, "
+                                   "instead of RAW."),
+                    QStringLiteral("NAME")},
+                   {QStringLiteral("from"),
+                    QStringLiteral("With --logger: the first time, \"YYYY-MM-DD[ HH:MM[:SS]]\"."),
+                    QStringLiteral("T")},
+                   {QStringLiteral("to"),
+                    QStringLiteral("With --logger: the last time, included."), QStringLiteral("T")},
+                   {QStringLiteral("title"),
+                    QStringLiteral("The report's title (default \"温湿度记录报告\")."),
+                    QStringLiteral("TEXT")},
+                   {QStringLiteral("records"),
+                    QStringLiteral("Adds every record in a table after the signatures.")},
+                   {QStringLiteral("mkt-dh"),
+                    QStringLiteral("The activation energy of the mean kinetic temperature, in "
+                                   "kJ/mol (default 83.144)."),
+                    QStringLiteral("KJ")},
+                   kValues} +
+               limitOptions(QStringLiteral(" Without any of the four limits, each value has "
+                                           "its limits from alarm.set; with one or more, the "
+                                           "command line's limits alone apply."));
     if (command == QLatin1String("scan"))
         return {{QStringLiteral("from"), QStringLiteral("First address, 1-249 (default 1)."),
                  QStringLiteral("A"), QStringLiteral("1")},
@@ -152,7 +182,42 @@ QString usageError(const QString &text, const QString &command)
         .arg(text, command.isEmpty() ? QString() : command + u' ');
 }
 
+// The command is the first argument that is neither an option nor the
+// value of a common option; -1 when there is none.
+qsizetype commandAt(const QStringList &arguments)
+{
+    QStringList valued;
+    for (const QCommandLineOption &o : commonOptions())
+        if (!o.valueName().isEmpty())
+            valued += o.names();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--"))
+            return i + 1 < arguments.size() ? i + 1 : -1;
+        if (a.startsWith(QLatin1String("--"))) {
+            if (!a.contains(u'=') && valued.contains(a.mid(2)))
+                ++i;
+            continue;
+        }
+        if (a.startsWith(u'-') && a.size() > 1)
+            continue;
+        return i;
+    }
+    return -1;
+}
+
 } // namespace
+
+QString commandName(const QStringList &arguments)
+{
+    const qsizetype at = commandAt(arguments);
+    return at < 0 ? QString() : arguments.at(at);
+}
+
+bool paints(const QString &command)
+{
+    return command == QLatin1String("report");
+}
 
 QString exitStatusHelp()
 {
@@ -216,6 +281,23 @@ const QList<Command> &commands()
                         "with limits the seconds spent below and above them. A reading the "
                         "logger marks as missing counts for nothing. RAW \"-\" is the standard "
                         "input. Needs no account and no port."),
+         false},
+        {QStringLiteral("report"),
+         QStringLiteral("RAW|--logger NAME --from T --to T --out FILE.pdf [--records] "
+                        "[--title TEXT] [--mkt-dh KJ] [--t-low X] … [--values N]"),
+         QStringLiteral("a PDF report to sign: statistics, MKT, limits, curves, fingerprint"),
+         QStringLiteral("Makes the report a reviewer files and signs, as a new PDF (A4): the "
+                        "logger, the period and the record count, a verdict (合格, 超限, or 未判定 "
+                        "without limits), per value the figures of stats with the time outside "
+                        "the limits and the violation events, the curves with the limit lines, "
+                        "lines to sign, and the SHA-256 fingerprint of the records. The records "
+                        "come from a raw data text (RAW, read as stats reads it; \"-\" is the "
+                        "standard input) or from the history (--logger with --from and --to, its "
+                        "memory records, and the report names the batch of the history's chain "
+                        "that holds the newest of them). Times are \"YYYY-MM-DD[ HH:MM[:SS]]\"; a "
+                        "--to without seconds or without a time reaches to the end of that minute "
+                        "or day. --out is never replaced. Needs --user: the account is checked, "
+                        "as the report names it as the one who made it. Needs no port."),
          false},
         {QStringLiteral("scan"), QStringLiteral("[--from A] [--to B] [--format F]"),
          QStringLiteral("which addresses answer on the port"),
@@ -281,30 +363,7 @@ Invocation parseCommandLine(const QStringList &arguments)
         return std::move(inv);
     };
 
-    // The command is the first argument that is neither an option nor the
-    // value of a common option.
-    QStringList valued;
-    for (const QCommandLineOption &o : commonOptions())
-        if (!o.valueName().isEmpty())
-            valued += o.names();
-    qsizetype at = -1;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == QLatin1String("--")) {
-            if (i + 1 < arguments.size())
-                at = i + 1;
-            break;
-        }
-        if (a.startsWith(QLatin1String("--"))) {
-            if (!a.contains(u'=') && valued.contains(a.mid(2)))
-                ++i;
-            continue;
-        }
-        if (a.startsWith(u'-') && a.size() > 1)
-            continue;
-        at = i;
-        break;
-    }
+    const qsizetype at = commandAt(arguments);
 
     if (at < 0) {
         QCommandLineParser p;
@@ -358,8 +417,11 @@ Invocation parseCommandLine(const QStringList &arguments)
         std::fputs(commandHelp(*inv.command).toUtf8().constData(), stdout);
         return end(kOk);
     }
-    const qsizetype positional =
-        name == QLatin1String("export") || name == QLatin1String("stats") ? 1 : 0;
+    const qsizetype positional = name == QLatin1String("export") ||
+                                         name == QLatin1String("stats") ||
+                                         name == QLatin1String("report")
+                                     ? 1
+                                     : 0;
     if (p.positionalArguments().size() > positional)
         return end(
             kUsage,

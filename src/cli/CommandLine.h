@@ -41,6 +41,12 @@ struct Invocation {
     Result result; // when ended
 };
 
+// The command the arguments name (empty when none), before anything is
+// parsed: main() makes the application it needs.
+QString commandName(const QStringList &arguments);
+// Whether the command paints (a report), and so needs a QGuiApplication.
+bool paints(const QString &command);
+
 // Common options may stand before or after the command.
 Invocation parseCommandLine(const QStringList &arguments);
 

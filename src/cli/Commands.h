@@ -48,5 +48,6 @@ Result clear(Context &ctx);
 Result download(Context &ctx);
 Result exportRaw(Context &ctx);
 Result stats(Context &ctx);
+Result makeReport(Context &ctx);
 
 } // namespace tq::cli

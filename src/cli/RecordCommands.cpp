@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/LoggerLink.h"
 #include "cli/RecordFetch.h"
+#include "cli/RecordInput.h"
 #include "cli/RecordOutput.h"
 
 #include "core/export/RecordCurves.h"
@@ -40,8 +41,8 @@ std::optional<QString> outPath(const Context &ctx, Result *failure)
     return out;
 }
 
-// The values a record gives: --values up to the ten a record holds; the
-// module settings' V may ask for more (the window takes the ten then).
+} // namespace
+
 std::optional<int> recordValues(Context &ctx, Result *failure)
 {
     if (ctx.options.isSet(QStringLiteral("values")))
@@ -49,6 +50,8 @@ std::optional<int> recordValues(Context &ctx, Result *failure)
     const auto v = ctx.valuesPerRecord(0, std::numeric_limits<qint16>::max(), failure);
     return v ? std::optional<int>(RecordProcessor::valuesFor(*v)) : std::nullopt;
 }
+
+namespace {
 
 // The file a path names, whether or not it exists yet: two paths to one
 // file (a link, "..", a relative path) give the same text.
@@ -104,12 +107,7 @@ Result reportReading(const records::Processed &p)
     return {};
 }
 
-// The raw data text named by the first argument: a file as page.txt holds it
-// or as the 数据源 box shows it, or "-" for the standard input.
-struct RawText {
-    QString name;
-    QString text;
-};
+} // namespace
 
 std::optional<RawText> rawArgument(const Context &ctx, Result *failure)
 {
@@ -145,7 +143,6 @@ Result noRecordsIn(const QString &rawName)
     return fail(kFile, QStringLiteral("原始数据文件 %1 中没有记录（没有 5B 5D）").arg(rawName));
 }
 
-// --NAME-low and --NAME-high: the limits of one kind of value, each optional.
 std::optional<ValueLimits> limitsOf(const Context &ctx, const char *name, Result *failure)
 {
     ValueLimits limits;
@@ -172,6 +169,7 @@ std::optional<ValueLimits> limitsOf(const Context &ctx, const char *name, Result
     return limits;
 }
 
+namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString fixed(double v)
@@ -225,8 +223,8 @@ QString statisticsText(const CurveSeries &series, const SeriesStatistics &st)
     return text;
 }
 
-// What lay in the text and counts for nothing, on the standard error. The
-// failure when something was left out.
+} // namespace
+
 Result reportNotDrawn(const RecordCurves &curves)
 {
     if (const QString mixed = tq::records::message::mixed(curves.tally); !mixed.isEmpty())
@@ -235,7 +233,6 @@ Result reportNotDrawn(const RecordCurves &curves)
         return fail(kReply, left.join(QStringLiteral("；")));
     return {};
 }
-} // namespace
 
 Result download(Context &ctx)
 {

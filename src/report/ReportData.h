@@ -42,7 +42,8 @@ struct AlarmEvent {
 };
 
 // Where the records came from: the caller's words, and for the history the
-// batch of its chain that holds the last record.
+// newest batch of its chain that holds one of the records, with its hash:
+// the chain up to that batch covers them all.
 struct ReportSource {
     QString description; // "page.txt", "历史数据 history.sqlite" …
     std::optional<qint64> batch;

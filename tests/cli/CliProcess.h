@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A program folder for tq8860m-cli (COM1 at 9600, address 2, the account
 // demo / demo1234 in login.set and in a password file only its owner reads)
 // and the command line run in it, as a script runs it.
@@ -44,6 +46,9 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // Runs in the child before the command line starts (limits, capabilities).
+    std::function<void()> childSetup;
+
     struct Run {
         int exitCode = -1;
         bool finished = false;
@@ -64,6 +69,8 @@ public:
                  << QStringLiteral("--password-file") << file(QStringLiteral("password"));
         QFile::remove(file(QStringLiteral("trace.txt")));
         QProcess p;
+        if (childSetup)
+            p.setChildProcessModifier(childSetup);
         p.start(qEnvironmentVariable("TQ_CLI"), args);
         Run r;
         r.finished = p.waitForFinished(timeoutMs);

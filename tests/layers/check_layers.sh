@@ -3,8 +3,10 @@
 #  - src/core includes only the core's own headers, Qt Core, Qt SerialPort
 #    and Qt Sql headers and system headers: no widget or GUI header, no form;
 #  - nothing outside src/gui includes a form (ui_*.h, gui/form/);
-#  - src/cli includes nothing of the window;
-#  - with an executable given, it loads no widget or GUI library.
+#  - src/cli and src/report include nothing of the window: no header of
+#    src/gui, no widget (Qt Gui, for painting a report, is allowed); the
+#    report includes nothing of the command line either;
+#  - with an executable given, it loads no widget library.
 # usage: check_layers.sh SRC_DIR QT_HEADERS_DIR [EXECUTABLE...]
 # Prints every breach and exits 1 when there is one.
 set -u
@@ -55,7 +57,7 @@ while IFS= read -r row; do
   esac
 done < <(includes "$src/core")
 
-for place in "$src/core" "$src/cli" "$src/main.cpp"; do
+for place in "$src/core" "$src/cli" "$src/report" "$src/main.cpp"; do
   while IFS= read -r row; do
     where=${row%:*}
     header=${row##*:}
@@ -65,17 +67,33 @@ for place in "$src/core" "$src/cli" "$src/main.cpp"; do
   done < <(includes "$place")
 done
 
-while IFS= read -r row; do
-  where=${row%:*}
-  header=${row##*:}
-  case "$header" in
-    gui/*) breach "$where: the command line includes \"$header\"" ;;
+# The Qt modules of the window, which neither the command line nor the
+# report may use.
+window_module() {
+  case "$1" in
+    QtWidgets | QtCharts | QtOpenGL | QtOpenGLWidgets | QtPrintSupport) return 0 ;;
   esac
-  module=$(qt_module "$header")
-  case "$module" in
-    QtWidgets | QtGui) breach "$where: the command line includes <$header> of $module" ;;
+  return 1
+}
+
+for place in cli report; do
+  case "$place" in
+    cli) who="the command line" ;;
+    report) who="the report" ;;
   esac
-done < <(includes "$src/cli")
+  while IFS= read -r row; do
+    where=${row%:*}
+    header=${row##*:}
+    case "$header" in
+      gui/*) breach "$where: $who includes \"$header\"" ;;
+      cli/*) [ "$place" = report ] && breach "$where: $who includes \"$header\"" ;;
+    esac
+    module=$(qt_module "$header")
+    if window_module "$module"; then
+      breach "$where: $who includes <$header> of $module"
+    fi
+  done < <(includes "$src/$place")
+done
 
 for exe in "$@"; do
   if ! needed=$(readelf -d "$exe" 2>&1); then
@@ -84,7 +102,7 @@ for exe in "$@"; do
   fi
   while IFS= read -r lib; do
     breach "$exe: loads $lib"
-  done < <(grep -oE 'libQt6(Widgets|Gui|OpenGL|Charts)[^]]*' <<<"$needed")
+  done < <(grep -oE 'libQt6(Widgets|OpenGL|Charts|PrintSupport)[^]]*' <<<"$needed")
 done
 
 if [ "$breaches" -gt 0 ]; then
