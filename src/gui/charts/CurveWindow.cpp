@@ -1,16 +1,24 @@
 #include "gui/charts/CurveWindow.h"
 
+#include "core/alarms/AlarmSettings.h"
 #include "core/export/RecordExport.h"
 #include "core/files/FileWriting.h"
 #include "core/files/NewFile.h"
 #include "core/link/NumberText.h"
 #include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
+#include "core/history/HistoryTypes.h"
+#include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
+#include "report/PdfReport.h"
+#include "report/ReportFile.h"
+#include "report/ReportRecords.h"
 
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
@@ -51,13 +59,16 @@ QColor channelColour(int channel)
     return kColours[channel % int(std::size(kColours))];
 }
 
-// The export's name for the moment, as a picture.
-QString pictureName(const QDateTime &at)
+// The export's name for the moment, with another ending: ".png", ".pdf".
+QString exportName(const QDateTime &at, const QString &ending)
 {
     QString name = workbookName(at);
     name.chop(QStringLiteral(".xls").size());
-    return name + QStringLiteral(".png");
+    return name + ending;
 }
+
+// Tries the numbered names in turn when one is taken; more would be a fault.
+constexpr int kMaxNumberedNames = 1000;
 
 // A limit box: nothing when empty; the number; or no value, with the
 // reason, when the text is no number.
@@ -120,8 +131,16 @@ CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent)
     m_reset->setToolTip(QStringLiteral("在曲线上拖动鼠标可放大所框的区域"));
     m_save = new QPushButton(QStringLiteral("保存图片"), this);
     m_save->setObjectName(QStringLiteral("cmdSavePicture"));
+    m_report = new QPushButton(QStringLiteral("生成报告"), this);
+    m_report->setObjectName(QStringLiteral("cmdReport"));
+    m_report->setToolTip(QStringLiteral("把这些记录生成 PDF 报告，存入文件夹 data"));
+    m_reportRecords = new QCheckBox(QStringLiteral("含记录表"), this);
+    m_reportRecords->setObjectName(QStringLiteral("chkReportRecords"));
+    m_reportRecords->setToolTip(QStringLiteral("报告后附上每一条记录"));
     top->addWidget(m_reset);
     top->addWidget(m_save);
+    top->addWidget(m_report);
+    top->addWidget(m_reportRecords);
     top->addStretch(1);
     const auto limitBoxes = [&](const QString &unit, const QString &name, QLineEdit **lower,
                                 QLineEdit **upper) {
@@ -185,6 +204,7 @@ CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent)
 
     connect(m_reset, &QPushButton::clicked, this, &CurveWindow::resetZoom);
     connect(m_save, &QPushButton::clicked, this, [this] { savePicture(); });
+    connect(m_report, &QPushButton::clicked, this, [this] { makeReport(); });
 
     readLimits();
     fitAxes();
@@ -547,41 +567,132 @@ void CurveWindow::updateStatistics()
     }
 }
 
-std::optional<QString> CurveWindow::savePicture()
+void CurveWindow::showFailure(const QString &failure, const QString &why)
+{
+    m_ctx.messages.show(failure + why, title::kSystemError, MessageIcon::Critical);
+}
+
+std::optional<QString> CurveWindow::dataFolder(const QString &failure)
 {
     const QString folder = m_ctx.folder.file(QStringLiteral("data"));
     if (!QFileInfo::exists(folder))
         CreateNewDirectory(folder);
-    const QString path = QDir(folder).filePath(pictureName(m_ctx.now()));
-    const auto failed = [&](const QString &why) -> std::optional<QString> {
-        m_ctx.messages.show(QStringLiteral("曲线图片未能保存：") + why, title::kSystemError,
-                            MessageIcon::Critical);
+    if (QFileInfo(folder).isDir())
+        return folder;
+    const QString cause = QFileInfo::exists(folder)
+                              ? QStringLiteral("已有同名的文件")
+                              : files::whyNotWritable(QFileInfo(folder).absolutePath());
+    const QString name = QDir::toNativeSeparators(folder);
+    showFailure(failure, cause.isEmpty()
+                             ? QStringLiteral("文件夹“%1”无法创建。").arg(name)
+                             : QStringLiteral("文件夹“%1”无法创建（%2）。").arg(name, cause));
+    return std::nullopt;
+}
+
+std::optional<QString> CurveWindow::savePicture()
+{
+    const QString failure = QStringLiteral("曲线图片未能保存：");
+    const auto folder = dataFolder(failure);
+    if (!folder)
         return std::nullopt;
-    };
-    if (!QFileInfo(folder).isDir()) {
-        const QString cause = QFileInfo::exists(folder)
-                                  ? QStringLiteral("已有同名的文件")
-                                  : files::whyNotWritable(QFileInfo(folder).absolutePath());
-        const QString name = QDir::toNativeSeparators(folder);
-        return failed(cause.isEmpty()
-                          ? QStringLiteral("文件夹“%1”无法创建。").arg(name)
-                          : QStringLiteral("文件夹“%1”无法创建（%2）。").arg(name, cause));
-    }
+    const QString path = QDir(*folder).filePath(exportName(m_ctx.now(), QStringLiteral(".png")));
 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!grab().toImage().save(&buffer, "PNG"))
-        return failed(QStringLiteral("窗口无法转成PNG图片。"));
+    if (!grab().toImage().save(&buffer, "PNG")) {
+        showFailure(failure, QStringLiteral("窗口无法转成PNG图片。"));
+        return std::nullopt;
+    }
     QString why;
     const auto saved = saveNewFile(path, png, &why);
-    if (!saved)
-        return failed(
-            QStringLiteral("文件“%1”无法写入（%2）。").arg(QDir::toNativeSeparators(path), why));
+    if (!saved) {
+        showFailure(failure,
+                    QStringLiteral("文件“%1”无法写入（%2）。").arg(QDir::toNativeSeparators(path), why));
+        return std::nullopt;
+    }
     m_ctx.messages.show(QStringLiteral("曲线图片已保存，文件所在位置为") +
                             QDir::toNativeSeparators(*saved),
                         title::kSystemPrompt, MessageIcon::None);
     return saved;
+}
+
+std::optional<QString> CurveWindow::makeReport()
+{
+    const QString failure = QStringLiteral("报告未能生成：");
+    const auto failed = [&](const QString &why) -> std::optional<QString> {
+        showFailure(failure, why);
+        return std::nullopt;
+    };
+    if (!m_temperatureLimits || !m_humidityLimits)
+        return failed(m_limitsError->text());
+
+    report::ReportData data;
+    report::takeRecords(m_curves, &data);
+    const bool boxes = m_temperatureLimits->lower || m_temperatureLimits->upper ||
+                       m_humidityLimits->lower || m_humidityLimits->upper;
+    std::optional<alarms::AlarmSettings> alarmSettings;
+    if (!boxes) {
+        QString cause;
+        alarmSettings =
+            alarms::AlarmSettings::readFile(m_ctx.folder.file(alarms::kAlarmFile), &cause);
+        if (!alarmSettings)
+            return failed(cause);
+    }
+    for (int k = 0; k < data.series.size(); ++k) {
+        report::ReportSeries &s = data.series[k];
+        const int index = m_curves.series.at(k).index;
+        if (boxes) {
+            s.limits = s.temperature ? *m_temperatureLimits : *m_humidityLimits;
+        } else if (index < alarms::kValueCount) {
+            const alarms::ValueLimits &l = alarmSettings->limits(index);
+            s.limits = {l.low, l.high};
+        }
+    }
+
+    data.port = QStringLiteral("COM%1").arg(m_ctx.state.portNumber);
+    if (const auto address = number::whole(m_ctx.form.stationIdText(), 1, 255,
+                                           number::Rounding::Exact)) {
+        data.address = int(*address);
+        data.loggerName = history::defaultLoggerName(data.port, *data.address);
+    }
+    data.program = QCoreApplication::applicationName();
+    data.version = QCoreApplication::applicationVersion();
+    data.generatedAt = m_ctx.now();
+    data.generatedBy = m_ctx.state.loggedInName;
+    data.includeRecords = m_reportRecords->isChecked();
+    data.source.description = QStringLiteral("主窗口“数据源”中的记录");
+    if (const QStringList left = records::message::leftOut(m_curves.tally); !left.isEmpty())
+        data.remarks.append(QStringLiteral("未计入：") + left.join(QStringLiteral("；")));
+    if (const QString mixed = records::message::mixed(m_curves.tally); !mixed.isEmpty())
+        data.remarks.append(mixed);
+
+    const auto folder = dataFolder(failure);
+    if (!folder)
+        return std::nullopt;
+    QString why;
+    const auto rendered = report::renderReport(data, &why);
+    if (!rendered)
+        return failed(why);
+    // The first name nothing has: another program may take one meanwhile,
+    // and the report then goes under the next.
+    const QString path = QDir(*folder).filePath(exportName(data.generatedAt, QStringLiteral(".pdf")));
+    for (int n = 1; n <= kMaxNumberedNames; ++n) {
+        const QString candidate = numberedPath(path, n);
+        if (files::pathTaken(candidate))
+            continue;
+        if (report::writeNewFile(candidate, rendered->pdf, &why)) {
+            m_ctx.messages.show(QStringLiteral("报告已生成（%1 页），文件所在位置为")
+                                        .arg(rendered->pages) +
+                                    QDir::toNativeSeparators(candidate),
+                                title::kSystemPrompt, MessageIcon::None);
+            return candidate;
+        }
+        if (!files::pathTaken(candidate))
+            return failed(why);
+    }
+    return failed(QStringLiteral("文件夹“%1”中这一分钟的报告已太多。")
+                      .arg(QDir::toNativeSeparators(*folder)));
 }
 
 } // namespace tq

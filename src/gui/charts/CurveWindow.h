@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+class QCheckBox;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -62,6 +63,11 @@ public:
     // "保存图片": the window as a PNG in the folder "data". The file saved,
     // after the message; nothing when it could not be saved.
     std::optional<QString> savePicture();
+    // "生成报告": the report of the records as a PDF in the folder "data",
+    // named like the export; an existing file is never replaced. Limits: the
+    // boxes' when any is filled in, else each value's own in alarm.set. The
+    // file made, after the message; nothing when none was.
+    std::optional<QString> makeReport();
 
     // The column headings of the statistics table.
     static QStringList statisticsHeadings();
@@ -75,6 +81,10 @@ private:
     void updateStatistics();
     void updateLegendMarker(int s);
     void readLimits();
+    // The folder "data", made when missing; nothing, after the message that
+    // begins with failure, when it cannot be.
+    std::optional<QString> dataFolder(const QString &failure);
+    void showFailure(const QString &failure, const QString &why);
     QString valueText(int s, double v) const;
 
     AppContext &m_ctx;
@@ -92,6 +102,8 @@ private:
 
     QPushButton *m_reset = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_report = nullptr;
+    QCheckBox *m_reportRecords = nullptr;
     QLineEdit *m_temperatureLower = nullptr;
     QLineEdit *m_temperatureUpper = nullptr;
     QLineEdit *m_humidityLower = nullptr;

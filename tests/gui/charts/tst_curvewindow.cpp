@@ -1,8 +1,9 @@
 // "显示曲线" on the real window and the window "温湿度曲线" offscreen: the
 // curves against what "处理数据" shows, the gaps, the legend that hides a
 // curve, zoom and reset, the hover read-out, the statistics table with its
-// limits, and the saved picture.
+// limits, the saved picture and the report.
 #include "Clicks.h"
+#include "PdfText.h"
 #include "RecordFixture.h"
 #include "TestRig.h"
 
@@ -14,6 +15,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QGraphicsTextItem>
@@ -139,6 +141,9 @@ private slots:
     void limits();
     void savedPictures();
     void pictureFolderCannotBeMade();
+    void reportsIntoData();
+    void reportRefused_data();
+    void reportRefused();
 };
 
 // Right of "清空显示区" in the row of the processing buttons, where it moves
@@ -559,6 +564,87 @@ void TstCurveWindow::pictureFolderCannotBeMade()
     QCOMPARE(m.text, QStringLiteral("曲线图片未能保存：文件夹“%1”无法创建（已有同名的文件）。")
                          .arg(QDir::toNativeSeparators(shown.rig.file(QStringLiteral("data")))));
     QCOMPARE(shown.rig.readFile(QStringLiteral("data")), QByteArray("a file"));
+}
+
+// "生成报告": a PDF in "data" named like the export, with the limits of
+// alarm.set and the logged-in user; a second one in the same minute keeps
+// the first, and with "含记录表" holds every record.
+void TstCurveWindow::reportsIntoData()
+{
+    ShownCurves shown(recordsText(8), 2);
+    shown.rig.ctx().state.loggedInName = QStringLiteral("质检员甲");
+    shown.rig.ctx().state.portNumber = 3;
+    shown.rig.form().ui->txtStationID->setText(QStringLiteral("5"));
+    shown.rig.writeFile(QStringLiteral("alarm.set"), "1#温度 high=20.45\n");
+    CurveWindow *w = shown.window;
+    auto *report = w->findChild<QPushButton *>(QStringLiteral("cmdReport"));
+    auto *records = w->findChild<QCheckBox *>(QStringLiteral("chkReportRecords"));
+    QCOMPARE(report->text(), QStringLiteral("生成报告"));
+    QCOMPARE(records->text(), QStringLiteral("含记录表"));
+    QVERIFY(!records->isChecked());
+    const QString first = shown.rig.file(QStringLiteral("data/7-30-8-44.pdf"));
+    const QString second = shown.rig.file(QStringLiteral("data/7-30-8-44 (2).pdf"));
+
+    click(report);
+    QCOMPARE(shown.rig.messages.shown.size(), 1);
+    const int pages = pdftext::pdfPages(first);
+    QCOMPARE(shown.rig.messages.shown[0].text,
+             QStringLiteral("报告已生成（%1 页），文件所在位置为").arg(pages) +
+                 QDir::toNativeSeparators(first));
+    QCOMPARE(shown.rig.messages.shown[0].title, QStringLiteral("系统提示"));
+    const QByteArray firstBytes = shown.rig.readFile(QStringLiteral("data/7-30-8-44.pdf"));
+    const QString text = pdftext::squeezed(pdftext::pageTexts(first).join(u'\n'));
+    // 20.00 … 20.70: above 20.45 from the fifth record, 08:25.
+    QVERIFY2(text.contains(QStringLiteral("结论：超限（1#温度）")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("2015-07-3008:25:00")));
+    QVERIFY(text.contains(QStringLiteral("质检员甲")));
+    QVERIFY(text.contains(QStringLiteral("5/COM3")) && text.contains(QStringLiteral("COM3-5")));
+    QVERIFY(!text.contains(QStringLiteral("08:15:00"))); // no records table
+
+    records->setChecked(true);
+    click(report);
+    QCOMPARE(shown.rig.messages.shown.size(), 2);
+    QVERIFY(shown.rig.messages.shown[1].text.endsWith(QDir::toNativeSeparators(second)));
+    QCOMPARE(shown.rig.readFile(QStringLiteral("data/7-30-8-44.pdf")), firstBytes);
+    QVERIFY(pdftext::squeezed(pdftext::drawnText(second)).contains(QStringLiteral("08:15:00")));
+    QCOMPARE(QDir(shown.rig.file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"7-30-8-44 (2).pdf", "7-30-8-44.pdf"}));
+}
+
+void TstCurveWindow::reportRefused_data()
+{
+    QTest::addColumn<QString>("box"); // a limit box and its text, or an alarm.set
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // after "报告未能生成："
+    QTest::newRow("a limit that is no number")
+        << "txtTemperatureUpper"
+        << "2l" << QStringLiteral("“温度上限”的内容无效");
+    QTest::newRow("a bad alarm.set") << "alarm.set"
+                                     << "1#温度 low=cold\n" << QStringLiteral("alarm.set");
+    QTest::newRow("data is a file") << "data"
+                                    << "a file" << QStringLiteral("已有同名的文件");
+}
+
+// An error names its cause, and no report is left anywhere.
+void TstCurveWindow::reportRefused()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    ShownCurves shown(recordsText(3), 2);
+    if (box.startsWith(QLatin1String("txt")))
+        shown.window->findChild<QLineEdit *>(box)->setText(text);
+    else
+        shown.rig.writeFile(box, text.toUtf8());
+    QVERIFY(!shown.window->makeReport());
+    QCOMPARE(shown.rig.messages.shown.size(), 1);
+    const auto &m = shown.rig.messages.shown[0];
+    QCOMPARE(m.title, QStringLiteral("系统出错提示"));
+    QCOMPARE(m.icon, MessageIcon::Critical);
+    QVERIFY2(m.text.startsWith(QStringLiteral("报告未能生成：")) && m.text.contains(message),
+             qPrintable(m.text));
+    QDir data(shown.rig.file(QStringLiteral("data")));
+    QVERIFY(!data.exists() || data.entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_MAIN(TstCurveWindow)
