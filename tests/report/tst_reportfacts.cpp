@@ -8,6 +8,7 @@
 #include "report/CurveThinning.h"
 #include "report/RecordFingerprint.h"
 #include "report/ReportFacts.h"
+#include "report/PdfReport.h"
 #include "report/ReportRecords.h"
 
 #include "core/export/RecordCurves.h"
@@ -62,6 +63,8 @@ private slots:
     void verdict();
     void statisticsOfTheWindow();
     void recordsOfADownload();
+    void recordsOfTheHistory();
+    void limitsOfAlarmSet();
     void meanKineticForAnyEnergy_data();
     void meanKineticForAnyEnergy();
     void canonicalText();
@@ -213,6 +216,53 @@ void TstReportFacts::recordsOfADownload()
     QCOMPARE(st.secondsAbove, window.secondsAbove);
     QCOMPARE(st.secondsAbove, 600);
     QCOMPARE(f.values.at(0).eventsAbove, 1);
+}
+
+// The history's readings in time order: a missing reading a gap, and of a
+// time that holds two different records the first stored.
+void TstReportFacts::recordsOfTheHistory()
+{
+    const auto reading = [](int m, int conflict, quint16 temperature) {
+        history::Reading r;
+        r.time = minute(m);
+        r.conflict = conflict;
+        r.words[0] = temperature;
+        r.words[1] = 6020;
+        return r;
+    };
+    const QList<history::Reading> readings{reading(0, 0, 2530), reading(5, 0, history::kNoReading),
+                                           reading(5, 1, 2600), reading(10, 0, 0xFF88)};
+    ReportData d;
+    QCOMPARE(takeReadings(readings, 2, &d), 1);
+    QCOMPARE(d.times, (QList<QDateTime>{minute(0), minute(5), minute(10)}));
+    QCOMPARE(d.series.size(), 2);
+    QCOMPARE(d.series.at(0).heading, QStringLiteral("1#温度"));
+    QVERIFY(d.series.at(0).temperature);
+    QCOMPARE(d.series.at(1).heading, QStringLiteral("1#湿度"));
+    QVERIFY(!d.series.at(1).temperature);
+    QCOMPARE(d.series.at(0).readings.at(0), 25.30);
+    QVERIFY(std::isnan(d.series.at(0).readings.at(1)));
+    QCOMPARE(d.series.at(0).readings.at(2), -1.20);
+    QCOMPARE(d.series.at(1).readings, (QList<double>{60.20, 60.20, 60.20}));
+    QVERIFY(whyNoReport(d).isEmpty());
+}
+
+// Each value has its own limits of alarm.set, found by its heading.
+void TstReportFacts::limitsOfAlarmSet()
+{
+    alarms::AlarmSettings settings;
+    QVERIFY(settings.set(0, {2.0, 8.0}));
+    QVERIFY(settings.set(3, {std::nullopt, 75.0}));
+    ReportData d;
+    for (const char *heading : {"1#温度", "1#湿度", "2#湿度", "温度"})
+        d.series.append({QString::fromUtf8(heading), true, {}, {1.0, 2.0}});
+    takeLimits(settings, &d);
+    QCOMPARE(d.series.at(0).limits.lower, 2.0);
+    QCOMPARE(d.series.at(0).limits.upper, 8.0);
+    QVERIFY(!d.series.at(1).limits.lower && !d.series.at(1).limits.upper);
+    QVERIFY(!d.series.at(2).limits.lower);
+    QCOMPARE(d.series.at(2).limits.upper, 75.0);
+    QVERIFY(!d.series.at(3).limits.lower && !d.series.at(3).limits.upper);
 }
 
 void TstReportFacts::meanKineticForAnyEnergy_data()
