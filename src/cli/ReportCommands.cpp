@@ -183,28 +183,19 @@ Result checkAccount(Context &ctx)
 
 // The limits of every value: the command line's, or each value's own in
 // alarm.set.
-Result setLimits(const Context &ctx, const Request &q, const QList<int> &indices,
-                 report::ReportData *data)
+Result setLimits(const Context &ctx, const Request &q, report::ReportData *data)
 {
-    std::optional<alarms::AlarmSettings> settings;
-    if (!q.temperature) {
-        QString cause;
-        settings = alarms::AlarmSettings::readFile(ctx.folder.file(alarms::kAlarmFile), &cause);
-        if (!settings)
-            return fail(kFile, oneLine(cause));
-    }
-    for (int k = 0; k < data->series.size(); ++k) {
-        report::ReportSeries &s = data->series[k];
-        if (q.temperature) {
+    if (q.temperature) {
+        for (report::ReportSeries &s : data->series)
             s.limits = s.temperature ? *q.temperature : *q.humidity;
-            continue;
-        }
-        const int index = indices.at(k);
-        if (index < 0 || index >= alarms::kValueCount)
-            continue;
-        const alarms::ValueLimits &l = settings->limits(index);
-        s.limits = {l.low, l.high};
+        return {};
     }
+    QString cause;
+    const auto settings =
+        alarms::AlarmSettings::readFile(ctx.folder.file(alarms::kAlarmFile), &cause);
+    if (!settings)
+        return fail(kFile, oneLine(cause));
+    report::takeLimits(*settings, data);
     return {};
 }
 
@@ -233,8 +224,7 @@ void setLoggerOfSettings(const Context &ctx, report::ReportData *data)
 
 // The records of the raw text. What was left out is said in the report and,
 // after it is made, by the exit status.
-Result fromRawText(Context &ctx, const Request &q, report::ReportData *data, RecordCurves *curves,
-                   QList<int> *indices)
+Result fromRawText(Context &ctx, const Request &q, report::ReportData *data, RecordCurves *curves)
 {
     Result failure;
     const auto raw = rawArgument(ctx, &failure);
@@ -244,15 +234,13 @@ Result fromRawText(Context &ctx, const Request &q, report::ReportData *data, Rec
     if (curves->records() == 0)
         return curves->tally.anyLeftOut() ? reportNotDrawn(*curves) : noRecordsIn(raw->name);
     report::takeRecords(*curves, data);
-    for (const CurveSeries &c : std::as_const(curves->series))
-        indices->append(c.index);
     data->source.description =
         raw->name == QLatin1String("-")
             ? QStringLiteral("原始数据（标准输入）")
             : QStringLiteral("原始数据 %1").arg(QDir::toNativeSeparators(raw->name));
-    if (const QStringList left = records::message::leftOut(curves->tally); !left.isEmpty())
+    if (const QStringList left = tq::records::message::leftOut(curves->tally); !left.isEmpty())
         data->remarks.append(QStringLiteral("未计入：") + left.join(QStringLiteral("；")));
-    if (const QString mixed = records::message::mixed(curves->tally); !mixed.isEmpty())
+    if (const QString mixed = tq::records::message::mixed(curves->tally); !mixed.isEmpty())
         data->remarks.append(mixed);
     setLoggerOfSettings(ctx, data);
     return {};
@@ -260,8 +248,7 @@ Result fromRawText(Context &ctx, const Request &q, report::ReportData *data, Rec
 
 // The logger's memory records from..to in the history, and where the newest
 // of them stands in its chain.
-Result fromHistory(const Context &ctx, const Request &q, report::ReportData *data,
-                   QList<int> *indices)
+Result fromHistory(const Context &ctx, const Request &q, report::ReportData *data)
 {
     QString why;
     const auto url = history::historyUrlOf(ctx.folder.path(), &why);
@@ -293,25 +280,10 @@ Result fromHistory(const Context &ctx, const Request &q, report::ReportData *dat
         return fail(kFile, QStringLiteral("历史中记录仪“%1”在 %2 到 %3 之间没有记录")
                                .arg(q.logger, q.from.toString(format), q.to.toString(format)));
 
-    for (int i = 0; i < q.values; ++i) {
-        data->series.append({alarms::valueName(i), i % 2 == 0, {}, {}});
-        indices->append(i);
-    }
-    // At a time that holds more than one record, the first stored stands;
-    // the others are named.
-    int conflicts = 0;
-    for (const history::Reading &r : *readings) {
-        if (r.conflict > 0) {
-            ++conflicts;
-            continue;
-        }
-        data->times.append(r.time);
-        for (int i = 0; i < q.values; ++i)
-            data->series[i].readings.append(r.value(i).value_or(report::kNoReading));
-    }
+    const int conflicts = report::takeReadings(*readings, q.values, data);
     if (conflicts > 0)
         data->remarks.append(QStringLiteral("有 %1 条记录与先存入的同一时间的记录不同（冲突），"
-                                            "报告用先存入的；见 history conflicts")
+                                            "报告用先存入的")
                                  .arg(conflicts));
     data->loggerName = logger->name;
     data->port = logger->port;
@@ -350,13 +322,11 @@ Result makeReport(Context &ctx)
     data.activationEnergy = q->activationEnergy;
 
     RecordCurves curves;
-    QList<int> indices;
     const bool raw = q->logger.isEmpty();
-    Result read = raw ? fromRawText(ctx, *q, &data, &curves, &indices)
-                      : fromHistory(ctx, *q, &data, &indices);
+    Result read = raw ? fromRawText(ctx, *q, &data, &curves) : fromHistory(ctx, *q, &data);
     if (!read.ok())
         return read;
-    if (Result r = setLimits(ctx, *q, indices, &data); !r.ok())
+    if (Result r = setLimits(ctx, *q, &data); !r.ok())
         return r;
 
     QString error;

@@ -631,23 +631,16 @@ std::optional<QString> CurveWindow::makeReport()
     report::takeRecords(m_curves, &data);
     const bool boxes = m_temperatureLimits->lower || m_temperatureLimits->upper ||
                        m_humidityLimits->lower || m_humidityLimits->upper;
-    std::optional<alarms::AlarmSettings> alarmSettings;
-    if (!boxes) {
-        QString cause;
-        alarmSettings =
-            alarms::AlarmSettings::readFile(m_ctx.folder.file(alarms::kAlarmFile), &cause);
-        if (!alarmSettings)
-            return failed(cause);
-    }
-    for (int k = 0; k < data.series.size(); ++k) {
-        report::ReportSeries &s = data.series[k];
-        const int index = m_curves.series.at(k).index;
-        if (boxes) {
+    if (boxes) {
+        for (report::ReportSeries &s : data.series)
             s.limits = s.temperature ? *m_temperatureLimits : *m_humidityLimits;
-        } else if (index < alarms::kValueCount) {
-            const alarms::ValueLimits &l = alarmSettings->limits(index);
-            s.limits = {l.low, l.high};
-        }
+    } else {
+        QString cause;
+        const auto settings =
+            alarms::AlarmSettings::readFile(m_ctx.folder.file(alarms::kAlarmFile), &cause);
+        if (!settings)
+            return failed(cause);
+        report::takeLimits(*settings, &data);
     }
 
     data.port = QStringLiteral("COM%1").arg(m_ctx.state.portNumber);
