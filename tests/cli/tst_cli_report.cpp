@@ -86,6 +86,7 @@ class TestCliReport : public QObject
 private slots:
     void figuresAreThoseOfStats_data();
     void figuresAreThoseOfStats();
+    void leftOutRecordsNamed();
     void rangeOfTheHistory();
     void refusedCommandLines_data();
     void refusedCommandLines();
@@ -188,6 +189,26 @@ void TestCliReport::figuresAreThoseOfStats()
         QVERIFY2(squeezed(drawn).contains(QStringLiteral("2015-07-30 08:05:0025.3160.20").remove(u' ')),
                  qPrintable(drawn));
     }
+}
+
+// A record the text holds but that counts for nothing is named in the report
+// and on the standard error, with exit status 4; the report is made.
+void TestCliReport::leftOutRecordsNamed()
+{
+    CliFolder folder;
+    folder.put("raw.txt", fourRecords() +
+                              fixture::record(QStringLiteral("15 07 30 25 00 00"), {"09E2", "1784"})
+                                  .toUtf8()); // hour 25: no time
+    const QString pdf = folder.file("report.pdf");
+    const CliFolder::Run r =
+        folder.run({"report", folder.file("raw.txt"), "--values", "2", "--out", pdf});
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.err.startsWith(QStringLiteral("tq8860m-cli: ")) && r.err.count(u'\n') == 1,
+             qPrintable(r.err));
+    const QString cause = r.err.mid(13).trimmed();
+    const QString all = squeezed(pageTexts(pdf).join(u'\n'));
+    QVERIFY2(all.contains(squeezed(QStringLiteral("未计入：") + cause)), qPrintable(all + u'\n' + cause));
+    QVERIFY(all.contains(QStringLiteral("记录条数4")));
 }
 
 // A range of the history: the logger's name, port and address from the
