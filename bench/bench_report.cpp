@@ -1,11 +1,14 @@
 // What a PDF report costs: a full memory (1638 records of ten values, read
 // from the text a download leaves) with every record in its table, and a
-// year of one-minute records (525,600, as the history would give them)
-// without it. Each from the records to the file on the disk.
+// year of one-minute records (525,600) without it, as the history would
+// give them and read from an SQLite history. Each from the records to the
+// file on the disk.
 #include "BenchData.h"
 #include "FakeLogger.h"
 
 #include "core/export/RecordCurves.h"
+#include "core/history/HistoryStore.h"
+#include "core/history/RecordBytes.h"
 #include "report/PdfReport.h"
 #include "report/ReportFacts.h"
 #include "report/ReportRecords.h"
@@ -97,6 +100,24 @@ tq::report::ReportData year()
     return d;
 }
 
+// The year's records as the logger's memory holds them.
+QList<tq::history::MemoryRecord> memoryOf(const tq::report::ReportData &d)
+{
+    using namespace tq::history;
+    QList<MemoryRecord> out;
+    out.reserve(d.records());
+    for (int r = 0; r < d.records(); ++r) {
+        Words w = noReadings();
+        for (int i = 0; i < int(d.series.size()) && i < kWords; ++i) {
+            const double v = d.series.at(i).readings.at(r);
+            if (!std::isnan(v))
+                w[i] = quint16(qint16(std::lround(v * 100)));
+        }
+        out.append({d.times.at(r), recordbytes::compose(recordbytes::stampedSeconds(d.times.at(r)), w)});
+    }
+    return out;
+}
+
 double best(const QList<double> &v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -172,5 +193,52 @@ int main(int argc, char *argv[])
     row("its figures and fingerprint alone", facts);
     row("report written", yearly);
     std::printf("  goal 2 s: %s\n", median(yearly) <= 2000 ? "met" : "NOT met");
+
+    // The same year from an SQLite history, as `tq8860m-cli report --logger`
+    // reads it: the range queried, its place in the chain, the report.
+    using namespace tq::history;
+    QString why;
+    const HistoryUrl url = HistoryUrl::sqliteFile(dir.filePath(QStringLiteral("year.sqlite")));
+    qint64 logger = 0;
+    {
+        HistoryStore store;
+        const auto l = store.open(url, &why)
+                           ? store.findOrCreateLogger(QStringLiteral("冷库 1 号"),
+                                                      QStringLiteral("COM3"), 1,
+                                                      QStringLiteral("bench"), &why)
+                           : std::nullopt;
+        if (!l || !store.addDownload(l->id, memoryOf(y), &why) || !store.close(&why)) {
+            std::fprintf(stderr, "bench_report: %s\n", qPrintable(why));
+            return 1;
+        }
+        logger = l->id;
+    }
+    QList<double> queried, fromHistory;
+    for (int run = 0; run < kYearRuns; ++run) {
+        t.start();
+        HistoryStore store;
+        store.open(url, &why);
+        const auto readings =
+            store.query(logger, y.times.constFirst(), y.times.constLast(), Source::Memory, &why);
+        const auto position =
+            store.chainPosition(logger, y.times.constFirst(), y.times.constLast(), &why);
+        store.close();
+        if (!readings || !position) {
+            std::fprintf(stderr, "bench_report: %s\n", qPrintable(why));
+            return 1;
+        }
+        queried.append(t.nsecsElapsed() / 1e6);
+        tq::report::ReportData d = header();
+        tq::report::takeReadings(*readings, 10, &d);
+        setLimits(d);
+        d.source.batch = position->batch;
+        d.source.batchHash = QString::fromLatin1(position->hash.toHex());
+        write(d, &pages, &bytes);
+        fromHistory.append(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("the same year from an SQLite history: %d pages, %lld KB\n", pages, bytes / 1024);
+    row("the range read (not the whole report)", queried);
+    row("report written, the history read included", fromHistory);
+    std::printf("  goal 2 s: %s\n", median(fromHistory) <= 2000 ? "met" : "NOT met");
     return 0;
 }
