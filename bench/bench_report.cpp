@@ -113,7 +113,8 @@ QList<tq::history::MemoryRecord> memoryOf(const tq::report::ReportData &d)
             if (!std::isnan(v))
                 w[i] = quint16(qint16(std::lround(v * 100)));
         }
-        out.append({d.times.at(r), recordbytes::compose(recordbytes::stampedSeconds(d.times.at(r)), w)});
+        out.append(
+            {d.times.at(r), recordbytes::compose(recordbytes::stampedSeconds(d.times.at(r)), w)});
     }
     return out;
 }
@@ -202,11 +203,11 @@ int main(int argc, char *argv[])
     qint64 logger = 0;
     {
         HistoryStore store;
-        const auto l = store.open(url, &why)
-                           ? store.findOrCreateLogger(QStringLiteral("冷库 1 号"),
-                                                      QStringLiteral("COM3"), 1,
-                                                      QStringLiteral("bench"), &why)
-                           : std::nullopt;
+        const auto l =
+            store.open(url, &why)
+                ? store.findOrCreateLogger(QStringLiteral("冷库 1 号"), QStringLiteral("COM3"), 1,
+                                           QStringLiteral("bench"), &why)
+                : std::nullopt;
         if (!l || !store.addDownload(l->id, memoryOf(y), &why) || !store.close(&why)) {
             std::fprintf(stderr, "bench_report: %s\n", qPrintable(why));
             return 1;

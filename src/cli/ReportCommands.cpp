@@ -62,13 +62,14 @@ std::optional<QDateTime> timeOption(const Context &ctx, const QString &name, boo
 {
     const QString text = ctx.options.value(name);
     if (!ctx.options.isSet(name)) {
-        *failure = fail(kUsage, QStringLiteral("--logger 需要 --from 和 --to（%1）").arg(kTimeForm));
+        *failure =
+            fail(kUsage, QStringLiteral("--logger 需要 --from 和 --to（%1）").arg(kTimeForm));
         return std::nullopt;
     }
     const auto t = parseTime(text, end);
     if (!t)
-        *failure = fail(kUsage, QStringLiteral("--%1 应为时间 %2，而不是“%3”")
-                                    .arg(name, kTimeForm, text));
+        *failure =
+            fail(kUsage, QStringLiteral("--%1 应为时间 %2，而不是“%3”").arg(name, kTimeForm, text));
     return t;
 }
 
@@ -168,14 +169,12 @@ Result checkAccount(Context &ctx)
 {
     const QCommandLineParser &o = ctx.options;
     if (!o.isSet(option::kUser))
-        return fail(kUsage,
-                    QStringLiteral("需要 --user NAME：报告写明由谁生成，要先核对账户"));
+        return fail(kUsage, QStringLiteral("需要 --user NAME：报告写明由谁生成，要先核对账户"));
     const QString user = o.value(option::kUser);
     Result failure;
-    const auto password =
-        o.isSet(option::kPasswordFile)
-            ? access::passwordFromFile(o.value(option::kPasswordFile), &failure)
-            : access::passwordFromTerminal(user, &failure);
+    const auto password = o.isSet(option::kPasswordFile)
+                              ? access::passwordFromFile(o.value(option::kPasswordFile), &failure)
+                              : access::passwordFromTerminal(user, &failure);
     if (!password)
         return failure;
     return access::check(ctx.folder, user, *password);
@@ -207,15 +206,15 @@ void setLoggerOfSettings(const Context &ctx, report::ReportData *data)
     QString ignored;
     if (o.isSet(option::kPort))
         data->port = o.value(option::kPort);
-    else if (const auto comm = CommSettings::readFile(
-                 ctx.folder.file(settingsfile::kCommFile), &ignored))
+    else if (const auto comm =
+                 CommSettings::readFile(ctx.folder.file(settingsfile::kCommFile), &ignored))
         data->port = QStringLiteral("COM%1").arg(comm->port);
     if (o.isSet(option::kAddress)) {
-        if (const auto a = number::whole(o.value(option::kAddress), 1, 255,
-                                         number::Rounding::Exact))
+        if (const auto a =
+                number::whole(o.value(option::kAddress), 1, 255, number::Rounding::Exact))
             data->address = int(*a);
-    } else if (const auto setup = ModuleSetup::readFile(
-                   ctx.folder.file(settingsfile::kModuleFile), &ignored)) {
+    } else if (const auto setup =
+                   ModuleSetup::readFile(ctx.folder.file(settingsfile::kModuleFile), &ignored)) {
         data->address = setup->deviceAddress;
     }
     if (!data->port.isEmpty() && data->address)
@@ -255,10 +254,10 @@ Result fromHistory(const Context &ctx, const Request &q, report::ReportData *dat
     if (!url)
         return fail(kFile, oneLine(why));
     // Opening an SQLite history makes it: a report only reads one.
-    if (url->engine() == history::HistoryUrl::Engine::Sqlite &&
-        !QFileInfo::exists(url->filePath()))
-        return fail(kFile, QStringLiteral("历史数据库 %1 不存在")
-                               .arg(QDir::toNativeSeparators(url->filePath())));
+    if (url->engine() == history::HistoryUrl::Engine::Sqlite && !QFileInfo::exists(url->filePath()))
+        return fail(
+            kFile,
+            QStringLiteral("历史数据库 %1 不存在").arg(QDir::toNativeSeparators(url->filePath())));
     history::HistoryStore store;
     if (!store.open(*url, &why))
         return fail(kFile, oneLine(why));
@@ -333,9 +332,8 @@ Result makeReport(Context &ctx)
     const auto pages = report::writeReport(data, q->out, &error);
     if (!pages)
         return fail(kFile, QStringLiteral("报告未能生成：%1").arg(oneLine(error)));
-    terminal::printLine(QStringLiteral("已生成报告 %1（%2 页）")
-                            .arg(QDir::toNativeSeparators(q->out))
-                            .arg(*pages));
+    terminal::printLine(
+        QStringLiteral("已生成报告 %1（%2 页）").arg(QDir::toNativeSeparators(q->out)).arg(*pages));
     return raw ? reportNotDrawn(curves) : Result{};
 }
 

@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <linux/capability.h>
 #include <unistd.h>
 
 using namespace pdftext;
@@ -158,9 +158,8 @@ void TestCliReport::figuresAreThoseOfStats()
     QCOMPARE(texts.size(), pages);
     const QString all = texts.join(u'\n');
     for (const auto &row : rows) {
-        QStringList figures{row["series"],     row["unit"],    row["count"],
-                            row["minimum"],    row["minimum_at"], row["maximum"],
-                            row["maximum_at"], row["mean"]};
+        QStringList figures{row["series"],     row["unit"],    row["count"],      row["minimum"],
+                            row["minimum_at"], row["maximum"], row["maximum_at"], row["mean"]};
         if (!row["mean_kinetic"].isEmpty())
             figures << row["mean_kinetic"];
         QVERIFY2(hasRow(all, figures), qPrintable(figures.join(u'|') + u'\n' + all));
@@ -180,14 +179,16 @@ void TestCliReport::figuresAreThoseOfStats()
     QVERIFY(squeezed(all).contains(QStringLiteral("COM1-2")));
     QVERIFY(squeezed(all).contains(QStringLiteral("demo")));
     for (int n = 1; n <= pages; ++n)
-        QVERIFY2(squeezed(texts.at(n - 1)).contains(QStringLiteral("第%1页/共%2页").arg(n).arg(pages)),
-                 qPrintable(texts.at(n - 1)));
+        QVERIFY2(
+            squeezed(texts.at(n - 1)).contains(QStringLiteral("第%1页/共%2页").arg(n).arg(pages)),
+            qPrintable(texts.at(n - 1)));
     if (args.contains("--records")) {
         const QString drawn = drawnText(pdf);
         for (const char *t : {"08:00:00", "08:05:00", "08:10:00", "08:15:00"})
             QVERIFY2(drawn.count(QLatin1String(t)) >= 1, t);
-        QVERIFY2(squeezed(drawn).contains(QStringLiteral("2015-07-30 08:05:0025.3160.20").remove(u' ')),
-                 qPrintable(drawn));
+        QVERIFY2(
+            squeezed(drawn).contains(QStringLiteral("2015-07-30 08:05:0025.3160.20").remove(u' ')),
+            qPrintable(drawn));
     }
 }
 
@@ -207,7 +208,8 @@ void TestCliReport::leftOutRecordsNamed()
              qPrintable(r.err));
     const QString cause = r.err.mid(13).trimmed();
     const QString all = squeezed(pageTexts(pdf).join(u'\n'));
-    QVERIFY2(all.contains(squeezed(QStringLiteral("未计入：") + cause)), qPrintable(all + u'\n' + cause));
+    QVERIFY2(all.contains(squeezed(QStringLiteral("未计入：") + cause)),
+             qPrintable(all + u'\n' + cause));
     QVERIFY(all.contains(QStringLiteral("记录条数4")));
 }
 
@@ -236,8 +238,8 @@ void TestCliReport::rangeOfTheHistory()
         HistoryStore store;
         QString why;
         QVERIFY2(store.open(HistoryUrl::defaultIn(folder.path()), &why), qPrintable(why));
-        const auto logger =
-            store.findOrCreateLogger(QStringLiteral("冷库一"), QStringLiteral("COM4"), 7, "demo", &why);
+        const auto logger = store.findOrCreateLogger(QStringLiteral("冷库一"),
+                                                     QStringLiteral("COM4"), 7, "demo", &why);
         QVERIFY2(logger, qPrintable(why));
         QVERIFY(store.addDownload(logger->id, minutes(0, 30), &why));
         const auto second = store.addDownload(logger->id, minutes(30, 30), &why);
@@ -260,22 +262,25 @@ void TestCliReport::rangeOfTheHistory()
     // 08:10:00 … 08:40:59: 31 records, 20.10 … 20.40, above 20.35 from 08:36.
     QVERIFY2(all.contains(QStringLiteral("冷库一")), qPrintable(all));
     QVERIFY(all.contains(QStringLiteral("7/COM4")));
-    QVERIFY2(all.contains(QStringLiteral("1#温度℃3120.102024-03-0108:10:0020.402024-03-0108:40:00")),
-             qPrintable(all));
+    QVERIFY2(
+        all.contains(QStringLiteral("1#温度℃3120.102024-03-0108:10:0020.402024-03-0108:40:00")),
+        qPrintable(all));
     QVERIFY(all.contains(QStringLiteral("结论：超限（1#温度）")));
     QVERIFY(all.contains(QStringLiteral("2024-03-0108:36:00")));
-    QVERIFY2(all.contains(QStringLiteral("批次%1，哈希%2").arg(batch).arg(QString::fromLatin1(head.toHex()))),
-             qPrintable(all));
+    QVERIFY2(
+        all.contains(
+            QStringLiteral("批次%1，哈希%2").arg(batch).arg(QString::fromLatin1(head.toHex()))),
+        qPrintable(all));
 
     // A logger the history does not know, a range without records.
-    const CliFolder::Run unknown = folder.run({"report", "--logger", "冷库二", "--from",
-                                               "2024-03-01", "--to", "2024-03-01", "--out",
-                                               folder.file("none.pdf")});
+    const CliFolder::Run unknown =
+        folder.run({"report", "--logger", "冷库二", "--from", "2024-03-01", "--to", "2024-03-01",
+                    "--out", folder.file("none.pdf")});
     QCOMPARE(unknown.err, QStringLiteral("tq8860m-cli: 历史中没有名为“冷库二”的记录仪\n"));
     QCOMPARE(unknown.exitCode, 2);
-    const CliFolder::Run empty = folder.run({"report", "--logger", "冷库一", "--from",
-                                             "2024-03-02", "--to", "2024-03-03", "--out",
-                                             folder.file("none.pdf")});
+    const CliFolder::Run empty =
+        folder.run({"report", "--logger", "冷库一", "--from", "2024-03-02", "--to", "2024-03-03",
+                    "--out", folder.file("none.pdf")});
     QCOMPARE(empty.err, QStringLiteral("tq8860m-cli: 历史中记录仪“冷库一”在 2024-03-02 00:00:00 "
                                        "到 2024-03-03 23:59:59 之间没有记录\n"));
     QCOMPARE(empty.exitCode, 6);
@@ -302,13 +307,13 @@ void TestCliReport::refusedCommandLines_data()
         << QStringList{"--logger", "a", "--from", "2024-03-01", "--out", "r.pdf"} << true << 2
         << QStringLiteral("--logger 需要 --from 和 --to（YYYY-MM-DD[ HH:MM[:SS]]）");
     QTest::newRow("a time that is none")
-        << QStringList{"--logger", "a", "--from", "2024-02-30", "--to", "2024-03-01", "--out",
-                       "r.pdf"}
+        << QStringList{"--logger", "a",          "--from", "2024-02-30",
+                       "--to",     "2024-03-01", "--out",  "r.pdf"}
         << true << 2
         << QStringLiteral("--from 应为时间 YYYY-MM-DD[ HH:MM[:SS]]，而不是“2024-02-30”");
     QTest::newRow("a range upside down")
-        << QStringList{"--logger", "a", "--from", "2024-03-02", "--to", "2024-03-01", "--out",
-                       "r.pdf"}
+        << QStringList{"--logger", "a",          "--from", "2024-03-02",
+                       "--to",     "2024-03-01", "--out",  "r.pdf"}
         << true << 2 << QStringLiteral("--from 晚于 --to");
     QTest::newRow("an energy that is none")
         << QStringList{"RAW", "--mkt-dh", "-5", "--out", "r.pdf"} << true << 2
@@ -319,8 +324,8 @@ void TestCliReport::refusedCommandLines_data()
     QTest::newRow("no account") << QStringList{"RAW", "--out", "r.pdf"} << false << 2
                                 << QStringLiteral(
                                        "需要 --user NAME：报告写明由谁生成，要先核对账户");
-    QTest::newRow("a bad alarm.set") << QStringList{"RAW", "--out", "r.pdf"} << true << 6
-                                     << QStringLiteral("alarm.set");
+    QTest::newRow("a bad alarm.set")
+        << QStringList{"RAW", "--out", "r.pdf"} << true << 6 << QStringLiteral("alarm.set");
 }
 
 // Nothing is made, and the line names the cause.
@@ -351,12 +356,12 @@ void TestCliReport::existingFileNeverReplaced()
     CliFolder folder;
     folder.put("raw.txt", fourRecords());
     folder.put("report.pdf", "an older report");
-    const CliFolder::Run r = folder.run(
-        {"report", folder.file("raw.txt"), "--values", "2", "--out", folder.file("report.pdf"),
-         "--user", "demo"},
-        false);
-    QCOMPARE(r.err, kRefused + QStringLiteral("“%1”已存在，报告不会替换它\n")
-                                   .arg(folder.file("report.pdf")));
+    const CliFolder::Run r = folder.run({"report", folder.file("raw.txt"), "--values", "2", "--out",
+                                         folder.file("report.pdf"), "--user", "demo"},
+                                        false);
+    QCOMPARE(r.err,
+             kRefused +
+                 QStringLiteral("“%1”已存在，报告不会替换它\n").arg(folder.file("report.pdf")));
     QCOMPARE(r.exitCode, 6);
     QCOMPARE(folder.read("report.pdf"), QByteArray("an older report"));
 }

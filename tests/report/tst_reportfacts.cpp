@@ -6,9 +6,9 @@
 
 #include "report/ChartAxes.h"
 #include "report/CurveThinning.h"
+#include "report/PdfReport.h"
 #include "report/RecordFingerprint.h"
 #include "report/ReportFacts.h"
-#include "report/PdfReport.h"
 #include "report/ReportRecords.h"
 
 #include "core/export/RecordCurves.h"

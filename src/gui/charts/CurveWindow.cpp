@@ -4,10 +4,10 @@
 #include "core/export/RecordExport.h"
 #include "core/files/FileWriting.h"
 #include "core/files/NewFile.h"
+#include "core/history/HistoryTypes.h"
 #include "core/link/NumberText.h"
 #include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
-#include "core/history/HistoryTypes.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "report/PdfReport.h"
@@ -607,8 +607,9 @@ std::optional<QString> CurveWindow::savePicture()
     QString why;
     const auto saved = saveNewFile(path, png, &why);
     if (!saved) {
-        showFailure(failure,
-                    QStringLiteral("文件“%1”无法写入（%2）。").arg(QDir::toNativeSeparators(path), why));
+        showFailure(
+            failure,
+            QStringLiteral("文件“%1”无法写入（%2）。").arg(QDir::toNativeSeparators(path), why));
         return std::nullopt;
     }
     m_ctx.messages.show(QStringLiteral("曲线图片已保存，文件所在位置为") +
@@ -644,8 +645,8 @@ std::optional<QString> CurveWindow::makeReport()
     }
 
     data.port = QStringLiteral("COM%1").arg(m_ctx.state.portNumber);
-    if (const auto address = number::whole(m_ctx.form.stationIdText(), 1, 255,
-                                           number::Rounding::Exact)) {
+    if (const auto address =
+            number::whole(m_ctx.form.stationIdText(), 1, 255, number::Rounding::Exact)) {
         data.address = int(*address);
         data.loggerName = history::defaultLoggerName(data.port, *data.address);
     }
@@ -669,16 +670,17 @@ std::optional<QString> CurveWindow::makeReport()
         return failed(why);
     // The first name nothing has: another program may take one meanwhile,
     // and the report then goes under the next.
-    const QString path = QDir(*folder).filePath(exportName(data.generatedAt, QStringLiteral(".pdf")));
+    const QString path =
+        QDir(*folder).filePath(exportName(data.generatedAt, QStringLiteral(".pdf")));
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
         const QString candidate = numberedPath(path, n);
         if (files::pathTaken(candidate))
             continue;
         if (report::writeNewFile(candidate, rendered->pdf, &why)) {
-            m_ctx.messages.show(QStringLiteral("报告已生成（%1 页），文件所在位置为")
-                                        .arg(rendered->pages) +
-                                    QDir::toNativeSeparators(candidate),
-                                title::kSystemPrompt, MessageIcon::None);
+            m_ctx.messages.show(
+                QStringLiteral("报告已生成（%1 页），文件所在位置为").arg(rendered->pages) +
+                    QDir::toNativeSeparators(candidate),
+                title::kSystemPrompt, MessageIcon::None);
             return candidate;
         }
         if (!files::pathTaken(candidate))

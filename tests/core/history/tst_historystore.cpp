@@ -548,8 +548,8 @@ void TstHistoryStore::chainPositionOfARange()
     QVERIFY2(verified && verified->ok, qPrintable(why));
     const auto third = store->addDownload(m_logger, minutes(30, 10), &why);
     QVERIFY2(third, qPrintable(why));
-    const auto other = store->findOrCreateLogger(QStringLiteral("COM1-3"), QStringLiteral("COM1"),
-                                                 3, kUser, &why);
+    const auto other =
+        store->findOrCreateLogger(QStringLiteral("COM1-3"), QStringLiteral("COM1"), 3, kUser, &why);
     QVERIFY2(other, qPrintable(why));
 
     const auto at = [&](qint64 logger, int from, int to) {

@@ -616,11 +616,11 @@ void TstCurveWindow::reportRefused_data()
     QTest::addColumn<QString>("box"); // a limit box and its text, or an alarm.set
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message"); // after "报告未能生成："
-    QTest::newRow("a limit that is no number")
-        << "txtTemperatureUpper"
-        << "2l" << QStringLiteral("“温度上限”的内容无效");
+    QTest::newRow("a limit that is no number") << "txtTemperatureUpper"
+                                               << "2l" << QStringLiteral("“温度上限”的内容无效");
     QTest::newRow("a bad alarm.set") << "alarm.set"
-                                     << "1#温度 low=cold\n" << QStringLiteral("alarm.set");
+                                     << "1#温度 low=cold\n"
+                                     << QStringLiteral("alarm.set");
     QTest::newRow("data is a file") << "data"
                                     << "a file" << QStringLiteral("已有同名的文件");
 }
