@@ -142,8 +142,9 @@ Result importFile(Context &ctx, const QString &path)
     if (name.isEmpty())
         return fail(kUsage, QStringLiteral("需要 --logger NAME：导入的记录属于哪台记录仪"));
     // The logger's port and address, when the operator gives them, for a
-    // logger the history does not know yet.
-    QString port;
+    // logger the history does not know yet; none is an empty port, not a
+    // missing one.
+    QString port = QStringLiteral("");
     if (ctx.options.isSet(option::kPort)) {
         const auto p = PortName::parse(ctx.options.value(option::kPort));
         if (!p)
