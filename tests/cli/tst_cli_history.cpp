@@ -72,7 +72,9 @@ private slots:
     void failingHistory_data();
     void failingHistory();
     void liveKeepsANoReplyMark();
-    void liveKilledLosesAtMostASecond();
+    void liveEndedBySignal_data();
+    void liveEndedBySignal();
+    void downloadNamesAConflict();
     void backupNeverReplacesAFile();
 
 private:
@@ -377,6 +379,9 @@ void TestCliHistory::failingHistory_data()
         << "garbage" << QStringLiteral("历史数据库 .*history.sqlite.*没有存入历史");
     QTest::newRow("history.sqlite read-only")
         << "read-only" << QStringLiteral("历史数据库 .*history.sqlite.*没有存入历史");
+    QTest::newRow("a server that does not answer")
+        << "server"
+        << QStringLiteral("无法打开历史数据库 postgresql://tq@127.0.0.1:1/history：.*没有存入历史");
     QTest::newRow("history.set names no database")
         << "settings" << QStringLiteral("history.set 第 1 行：.*这次下载的记录没有存入历史");
 }
@@ -396,6 +401,8 @@ void TestCliHistory::failingHistory()
         folder.put("history.sqlite", QByteArray(4096, 'x'));
     if (fault == "settings")
         folder.put("history.set", "mysql://host/db\n");
+    if (fault == "server")
+        folder.put("history.set", "postgresql://tq@127.0.0.1:1/history\n");
     if (fault == "read-only") {
         folder.put("page.txt", fourRecords());
         QCOMPARE(
@@ -445,10 +452,23 @@ void TestCliHistory::liveKeepsANoReplyMark()
     QCOMPARE(rows.mid(1), shown);
 }
 
-// Killed without a chance to close, a live run loses at most its last
-// second of readings, and what it kept still verifies.
-void TestCliHistory::liveKilledLosesAtMostASecond()
+void TestCliHistory::liveEndedBySignal_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("mayLose"); // readings that may be missing from the history
+
+    // Ended in order: every reading shown is kept.
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    // Killed without a chance to close: at most the last second of readings
+    // every 100 ms, and the one under way.
+    QTest::newRow("SIGKILL") << int(SIGKILL) << 11;
+}
+
+// What a live run kept still verifies, however it ended.
+void TestCliHistory::liveEndedBySignal()
+{
+    QFETCH(int, signal);
+    QFETCH(int, mayLose);
     CliFolder folder;
     useHistory(folder);
     SimProcess sim({}, folder.path());
@@ -461,7 +481,7 @@ void TestCliHistory::liveKilledLosesAtMostASecond()
     QByteArray out;
     while (out.count('\n') < 1 + 30 && !deadline.hasExpired() && live.waitForReadyRead(5000))
         out += live.readAllStandardOutput();
-    ::kill(pid_t(live.processId()), SIGKILL);
+    ::kill(pid_t(live.processId()), signal);
     QVERIFY(live.waitForFinished(5000));
     out += live.readAllStandardOutput();
     const qsizetype shown = out.count('\n') - 1;
@@ -471,11 +491,56 @@ void TestCliHistory::liveKilledLosesAtMostASecond()
     QCOMPARE(list.exitCode, 0);
     const qint64 kept =
         list.out.split(u'\n', Qt::SkipEmptyParts).value(1).section(u',', 6, 6).toLongLong();
-    // A second of readings every 100 ms, and the one under way.
-    QVERIFY2(kept >= shown - 11 && kept <= shown,
+    QVERIFY2(kept >= shown - mayLose && kept <= shown,
              qPrintable(QStringLiteral("%1 of %2").arg(kept).arg(shown)));
     const CliFolder::Run verify = folder.run({"history", "verify"}, false);
     QCOMPARE(verify.exitCode, 0);
+}
+
+// The memory cleared and the clock set back: the download keeps the
+// different record beside the stored one and names its time.
+void TestCliHistory::downloadNamesAConflict()
+{
+    CliFolder folder;
+    useHistory(folder);
+    SimProcess sim(kThirtyRecords, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    CliFolder::Run r = folder.run({"download", "--out", folder.file("first.csv"), "--raw",
+                                   folder.file("raw.txt"), "--logger", "elsewhere"});
+    QCOMPARE(r.exitCode, 0);
+
+    // The first record of that memory with another first value, stored
+    // earlier for COM1-2.
+    QList<int> bytes;
+    static const QRegularExpression separators(QStringLiteral("[\\s\"]+"));
+    for (const QString &field :
+         QString::fromUtf8(folder.read("raw.txt")).split(separators, Qt::SkipEmptyParts))
+        bytes << field.toInt(nullptr, 16);
+    QVERIFY(bytes.size() >= 28 && bytes.at(0) == 0x5B && bytes.at(1) == 0x5D);
+    bytes[9] ^= 0x01;
+    QString first;
+    for (int k = 0; k < 28; ++k)
+        first += QStringLiteral(" %1").arg(bytes.at(k), 2, 16, QChar(u'0')).toUpper();
+    folder.put("old.txt", pageText({first}));
+    r = folder.run({"history", "import", folder.file("old.txt"), "--logger", "COM1-2"});
+    QCOMPARE(r.exitCode, 0);
+
+    const auto bcd = [&bytes](int k) {
+        return QStringLiteral("%1").arg(bytes.at(k), 2, 16, QChar(u'0'));
+    };
+    const QString time =
+        QStringLiteral("20%1-%2-%3 %4:%5:%6").arg(bcd(2), bcd(3), bcd(4), bcd(5), bcd(6), bcd(7));
+    r = folder.run({"download", "--out", folder.file("second.csv")});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out,
+             QStringLiteral("历史数据（记录仪“COM1-2”）：新增 30 条，已有 0 条；其中 1 条与已存"
+                            "的同一时间的记录不同，两者都保留（冲突，见 history check）：%1\n")
+                 .arg(time));
+    r = folder.run({"history", "check", "--logger", "COM1-2"}, false);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("记录仪“COM1-2”  %1  2 条不同的记录\n").arg(time)),
+             qPrintable(r.out));
 }
 
 // A copy taken while the history is in use, which is a history itself; a
