@@ -71,7 +71,10 @@ private slots:
     void verifyNamesTheTamperedBatch();
     void failingHistory_data();
     void failingHistory();
+    void historyUsage_data();
+    void historyUsage();
     void liveKeepsANoReplyMark();
+    void liveWithAFailingHistory();
     void liveEndedBySignal_data();
     void liveEndedBySignal();
     void downloadNamesAConflict();
@@ -426,6 +429,46 @@ void TestCliHistory::failingHistory()
     QCOMPARE(folder.read("page.txt").count("\r\n"), 5);
 }
 
+void TestCliHistory::historyUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("err"); // a pattern
+
+    QTest::newRow("no subcommand")
+        << QStringList{"history"} << QStringLiteral("history 需要子命令");
+    QTest::newRow("an unknown subcommand")
+        << QStringList{"history", "purge"} << QStringLiteral("history 没有子命令“purge”");
+    QTest::newRow("import without a file") << QStringList{"history", "import", "--logger", "A"}
+                                           << QStringLiteral("history import 需要文件名 FILE");
+    QTest::newRow("import without a logger")
+        << QStringList{"history", "import", "page.txt"} << QStringLiteral("需要 --logger NAME");
+    QTest::newRow("backup without a file")
+        << QStringList{"history", "backup"} << QStringLiteral("history backup 需要文件名 FILE");
+    QTest::newRow("one argument too many")
+        << QStringList{"history", "verify", "now"} << QStringLiteral("多余的参数“now”");
+    QTest::newRow("export without --out")
+        << QStringList{"history", "export", "--logger", "A"} << QStringLiteral("需要 --out FILE");
+    QTest::newRow("export to an unknown kind")
+        << QStringList{"history", "export", "--logger", "A", "--out", "a.txt"}
+        << QStringLiteral("a.txt 的名字应以 .xls、.csv 或 .json 结尾");
+    QTest::newRow("export without a logger") << QStringList{"history", "export", "--out", "a.csv"}
+                                             << QStringLiteral("需要 --logger NAME");
+}
+
+// The command line's mistakes are named before the history is touched.
+void TestCliHistory::historyUsage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, err);
+    CliFolder folder;
+    useHistory(folder);
+    const CliFolder::Run r = folder.run(args, false);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(matches(QStringLiteral("^tq8860m-cli: .*") + err + QStringLiteral(".*\n$"), r.err),
+             qPrintable(r.err));
+}
+
 // A cycle without a reply is kept as a mark: the export shows its time with
 // no value, never a 0.
 void TestCliHistory::liveKeepsANoReplyMark()
@@ -450,6 +493,27 @@ void TestCliHistory::liveKeepsANoReplyMark()
     // The values the live command showed, at the times it showed them.
     const QStringList shown = live.out.split(u'\n', Qt::SkipEmptyParts).mid(1);
     QCOMPARE(rows.mid(1), shown);
+}
+
+// The live values are shown all the same; the history's failure is one line
+// and the exit status.
+void TestCliHistory::liveWithAFailingHistory()
+{
+    if (historyengine::isPostgresql())
+        QSKIP("the faults of a file");
+    CliFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("history.sqlite"));
+    SimProcess sim({}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const CliFolder::Run r =
+        folder.run({"live", "--count", "2", "--every", "200", "--format", "csv"});
+    QCOMPARE(r.exitCode, 7);
+    QCOMPARE(r.out.count(u'\n'), 1 + 2);
+    QVERIFY2(matches(QStringLiteral(
+                         "^tq8860m-cli: 无法打开历史数据库 .*history.sqlite：.*；实时读数没有存入"
+                         "历史\n$"),
+                     r.err),
+             qPrintable(r.err));
 }
 
 void TestCliHistory::liveEndedBySignal_data()
