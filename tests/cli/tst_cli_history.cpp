@@ -71,6 +71,7 @@ private slots:
     void verifyNamesTheTamperedBatch();
     void failingHistory_data();
     void failingHistory();
+    void downloadOntoAFullDisk();
     void historyUsage_data();
     void historyUsage();
     void liveKeepsANoReplyMark();
@@ -427,6 +428,43 @@ void TestCliHistory::failingHistory()
              qPrintable(r.err));
     QCOMPARE(csvRows(folder.read("records.csv")).size(), 30);
     QCOMPARE(folder.read("page.txt").count("\r\n"), 5);
+}
+
+// A file-size limit stands in for a full disk: the history's batch does
+// not fit, the outputs do. Nothing of the batch is left behind.
+void TestCliHistory::downloadOntoAFullDisk()
+{
+    if (historyengine::isPostgresql())
+        QSKIP("the faults of a file");
+    CliFolder folder;
+    folder.put("page.txt", fourRecords());
+    QCOMPARE(folder.run({"history", "import", folder.file("page.txt"), "--logger", "A"}).exitCode,
+             0);
+    QFile::remove(folder.file("page.txt"));
+    SimProcess sim(kThirtyRecords, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+
+    // 8 KiB a file, with SIGXFSZ ignored so that a write past it fails as
+    // on a full disk rather than ending the program.
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"", qEnvironmentVariable("TQ_CLI"),
+             "download", "--out", folder.file("records.csv"), "--folder", folder.path(), "--user",
+             "demo", "--password-file", folder.file("password")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 7);
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(matches(QStringLiteral("^tq8860m-cli: .*history.sqlite.*磁盘已满.*没有存入历史"), err),
+             qPrintable(err));
+    QCOMPARE(csvRows(folder.read("records.csv")).size(), 30);
+    QCOMPARE(folder.read("page.txt").count("\r\n"), 5);
+
+    CliFolder::Run r = folder.run({"history", "list", "--format", "csv"}, false);
+    QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts).size(), 2);
+    QVERIFY2(r.out.contains(QStringLiteral("\nA,")), qPrintable(r.out));
+    r = folder.run({"history", "verify"}, false);
+    QCOMPARE(r.exitCode, 0);
 }
 
 void TestCliHistory::historyUsage_data()
