@@ -103,6 +103,7 @@ public:
         if (Result r = m_logger->open(*port, baud); !r.ok())
             return r;
         m_ctx.logger = m_logger.get();
+        m_ctx.portName = port->text();
         return {};
     }
 
@@ -143,6 +144,8 @@ Result runCommand(const QString &name, Context &ctx)
         return stats(ctx);
     if (name == QLatin1String("report"))
         return makeReport(ctx);
+    if (name == QLatin1String("history"))
+        return history(ctx);
     return exportRaw(ctx);
 }
 
@@ -175,7 +178,7 @@ int run(const QStringList &arguments)
     const ProgramFolder folder(choice.path);
     ProgramState state;
 
-    Context ctx{o, folder, state, {}, nullptr, {}, {}};
+    Context ctx{o, folder, state, {}, nullptr, {}, {}, {}};
     Connection connection(ctx);
     ctx.connect = [&connection] { return connection(); };
     if (!inv.command->talksToLogger)

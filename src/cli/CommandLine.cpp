@@ -65,6 +65,28 @@ QList<QCommandLineOption> limitOptions(const QString &more)
             limit("rh-high", QStringLiteral("Upper limit of the humidities, in %RH."))};
 }
 
+const QCommandLineOption kLogger(QStringLiteral("logger"),
+                                 QStringLiteral("The logger's name in the history. Default: the "
+                                                "port as given and the address, \"COM1-2\"."),
+                                 QStringLiteral("NAME"));
+
+// The range and the source of the readings taken from the history.
+QList<QCommandLineOption> rangeOptions()
+{
+    return {{QStringLiteral("from"),
+             QStringLiteral("The first time, \"YYYY-MM-DD[ HH:MM[:SS]]\" in the logger's local "
+                            "time. Default: the first reading."),
+             QStringLiteral("T")},
+            {QStringLiteral("to"),
+             QStringLiteral("The last time, as --from; a date alone takes in the whole day, a "
+                            "time without seconds the whole minute. Default: the last reading."),
+             QStringLiteral("T")},
+            {QStringLiteral("source"),
+             QStringLiteral("memory (downloaded records), live (live readings) or all (the "
+                            "default)."),
+             QStringLiteral("memory|live|all")}};
+}
+
 QList<QCommandLineOption> optionsOf(const QString &command)
 {
     if (command == QLatin1String("info"))
@@ -81,7 +103,8 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                  QStringLiteral("Registers to read from the first, one value each. Default: the "
                                 "third field of ModSet.set, as the window reads them."),
                  QStringLiteral("N")},
-                kFormat};
+                kFormat,
+                kLogger};
     if (command == QLatin1String("clock"))
         return {{QStringLiteral("set"),
                  QStringLiteral("Writes the clock, then reads it back: \"now\" (the computer's "
@@ -102,14 +125,21 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                  QStringLiteral("FILE")},
                 {QStringLiteral("raw"), QStringLiteral("Also keeps the raw data text in FILE."),
                  QStringLiteral("FILE")},
-                kValues};
+                kValues,
+                kLogger};
     if (command == QLatin1String("export"))
         return {{QStringLiteral("out"),
                  QStringLiteral("The output: .xls, .csv or .json, chosen by the name's ending."),
                  QStringLiteral("FILE")},
                 kValues};
     if (command == QLatin1String("stats"))
-        return QList<QCommandLineOption>{kValues, kFormat} + limitOptions({});
+        return QList<QCommandLineOption>{kValues,
+                                         kFormat,
+                                         {QStringLiteral("logger"),
+                                          QStringLiteral("Takes the readings of this logger from "
+                                                         "the history, in place of RAW."),
+                                          QStringLiteral("NAME")}} +
+               limitOptions({}) + rangeOptions();
     if (command == QLatin1String("report"))
         return QList<QCommandLineOption>{
                    {QStringLiteral("out"),
@@ -138,6 +168,18 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                limitOptions(QStringLiteral(" Without any of the four limits, each value has "
                                            "its limits from alarm.set; with one or more, the "
                                            "command line's limits alone apply."));
+    if (command == QLatin1String("history"))
+        return QList<QCommandLineOption>{
+                   {QStringLiteral("logger"),
+                    QStringLiteral("The logger, by its name in the history (history list shows "
+                                   "them)."),
+                    QStringLiteral("NAME")},
+                   {QStringLiteral("out"),
+                    QStringLiteral("export: .xls, .csv or .json, as download writes them."),
+                    QStringLiteral("FILE")},
+                   kValues,
+                   kFormat} +
+               rangeOptions();
     if (command == QLatin1String("scan"))
         return {{QStringLiteral("from"), QStringLiteral("First address, 1-249 (default 1)."),
                  QStringLiteral("A"), QStringLiteral("1")},
@@ -166,6 +208,8 @@ QString exitStatusTable()
         "  5    a check failed: a read-back differs from what was written; access refused\n"
         "  6    a file could not be read or written (settings, accounts, raw text, output, "
         "trace)\n"
+        "  7    the history could not be opened, read or written (the outputs are written all "
+        "the same)\n"
         "  130  interrupted (SIGINT, SIGTERM)\n"
         "On failure one line on the standard error names the cause.\n");
 }
@@ -241,7 +285,9 @@ const QList<Command> &commands()
          QStringLiteral("Reads the live values as the window's 单次 and 循环 do, one line per "
                         "reading, the channels named as the export's headings (1#温度, 1#湿度, "
                         "...). A channel without a reading (FFFF) is \"--\" in text, empty in "
-                        "CSV, null in JSON."),
+                        "CSV, null in JSON. Every reading goes into the history of the logger "
+                        "(--logger) with the computer's time, a cycle without a reply as a "
+                        "mark; they are committed every second and at the end."),
          true},
         {QStringLiteral("clock"), QStringLiteral("[--set now|\"YYYY-MM-DD HH:MM:SS\"]"),
          QStringLiteral("reads the clock, or sets it and reads it back"),
@@ -261,7 +307,12 @@ const QList<Command> &commands()
                         "and processes it as the window's 处理并导出EXCEL does. Pages that could "
                         "not be read are named, and the exit status is 4; the records on them "
                         "are left out of the output. The output folders, and that --out and "
-                        "--raw are different files, are checked before the port is used."),
+                        "--raw are different files, are checked before the port is used. Every "
+                        "record processed goes into the history of the logger (--logger); a "
+                        "record stored already is not stored again, a different record at a "
+                        "stored time is kept beside it as a conflict. One line tells what was "
+                        "added; when the history fails, the outputs are still written, one line "
+                        "names the database and the cause, and the exit status is 7."),
          true},
         {QStringLiteral("export"), QStringLiteral("RAW --out FILE [--values N]"),
          QStringLiteral("turns a raw data text (page.txt, 数据源) into .xls, .csv or .json"),
@@ -272,15 +323,37 @@ const QList<Command> &commands()
                         "RAW \"-\" is the standard input. Needs no account and no port."),
          false},
         {QStringLiteral("stats"),
-         QStringLiteral("RAW [--values N] [--format F] [--t-low X] [--t-high X] [--rh-low X] "
-                        "[--rh-high X]"),
+         QStringLiteral("RAW|--logger NAME [--from T] [--to T] [--source S] [--values N] "
+                        "[--format F] [--t-low X] [--t-high X] [--rh-low X] [--rh-high X]"),
          QStringLiteral("the statistics of a raw data text, as the window 温湿度曲线 shows them"),
          QStringLiteral("Reads a raw data text as 显示曲线 does and sums up each value: the count "
                         "of readings, the minimum and the maximum with their times, the mean, "
                         "for temperatures the mean kinetic temperature (ΔH/R = 10000 K), and "
                         "with limits the seconds spent below and above them. A reading the "
                         "logger marks as missing counts for nothing. RAW \"-\" is the standard "
-                        "input. Needs no account and no port."),
+                        "input. With --logger the readings come from the history over "
+                        "--from/--to. Needs no account and no port."),
+         false},
+        {QStringLiteral("history"),
+         QStringLiteral("list|export|import FILE|verify|check|backup FILE [options]"),
+         QStringLiteral("the history of every logger: list, export, import, verify, back up"),
+         QStringLiteral(
+             "The history of the program folder (history.sqlite, or the PostgreSQL database "
+             "history.set names):\n"
+             "  list                 the loggers, with their first and last time and count\n"
+             "  export --logger NAME [--from T] [--to T] [--source S] --out FILE\n"
+             "                       the readings as .xls, .csv or .json, as download writes "
+             "them\n"
+             "  import FILE --logger NAME\n"
+             "                       the records of a page.txt or raw data text, as export "
+             "reads them; records stored already are not stored again. Needs --user\n"
+             "  verify               recomputes the chain of batches; names the first that "
+             "does not match (exit status 5)\n"
+             "  check [--logger NAME]\n"
+             "                       the times that hold more than one different record\n"
+             "  backup FILE          a consistent copy of an SQLite history, made while it is "
+             "in use; never replaces a file\n"
+             "Times are \"YYYY-MM-DD[ HH:MM[:SS]]\" in the logger's local time."),
          false},
         {QStringLiteral("report"),
          QStringLiteral("RAW|--logger NAME --from T --to T --out FILE.pdf [--records] "
@@ -417,7 +490,8 @@ Invocation parseCommandLine(const QStringList &arguments)
         std::fputs(commandHelp(*inv.command).toUtf8().constData(), stdout);
         return end(kOk);
     }
-    const qsizetype positional = name == QLatin1String("export") ||
+    const qsizetype positional = name == QLatin1String("history") ? 2
+                                 : name == QLatin1String("export") ||
                                          name == QLatin1String("stats") ||
                                          name == QLatin1String("report")
                                      ? 1

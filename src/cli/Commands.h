@@ -29,6 +29,9 @@ struct Context {
     // Runs when SIGINT or SIGTERM arrives, besides ending every wait.
     std::function<void()> onInterrupt;
     terminal::Progress progress;
+    // The port as the operator named it ("COM1", "/dev/ttyUSB0"), once
+    // connect() has opened it.
+    QString portName;
 
     // The values per record: --values, else the third field of ModSet.set.
     std::optional<int> valuesPerRecord(int lowest, int highest, Result *failure);
@@ -49,5 +52,6 @@ Result download(Context &ctx);
 Result exportRaw(Context &ctx);
 Result stats(Context &ctx);
 Result makeReport(Context &ctx);
+Result history(Context &ctx);
 
 } // namespace tq::cli

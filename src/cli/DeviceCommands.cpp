@@ -1,6 +1,7 @@
 // The commands that read and set the logger: info, live, clock, interval,
 // scan and clear.
 #include "cli/Commands.h"
+#include "cli/LiveKeeping.h"
 #include "cli/LoggerLink.h"
 #include "cli/LoggerTime.h"
 #include "cli/Output.h"
@@ -233,6 +234,7 @@ Result live(Context &ctx)
     if (Result r = ctx.connect(); !r.ok())
         return r;
     LoggerLink &logger = *ctx.logger;
+    hist::LiveKeeping kept(ctx);
 
     output::Lines lines(*format);
     qint64 failed = 0, taken = 0;
@@ -254,6 +256,7 @@ Result live(Context &ctx)
             return logger.notSent();
         }
         ++taken;
+        kept.add(at, r);
         if (!r.ok()) {
             ++failed;
             last = logger.failure(r, QStringLiteral("%1 读取实时数据").arg(LoggerTime::format(at)));
@@ -281,13 +284,14 @@ Result live(Context &ctx)
             printValues(*format, lines, row);
     }
     if (failed > 0)
-        return readings == 1
-                   ? last
-                   : fail(kReply, QStringLiteral("%1 次读取中有 %2 次失败").arg(taken).arg(failed));
+        return kept.finish(
+            readings == 1
+                ? last
+                : fail(kReply, QStringLiteral("%1 次读取中有 %2 次失败").arg(taken).arg(failed)));
     // Interrupting an endless run is how it ends.
     if (logger.stopped() && readings != 0)
-        return logger.notSent();
-    return {};
+        return kept.finish(logger.notSent());
+    return kept.finish({});
 }
 
 Result clock(Context &ctx)

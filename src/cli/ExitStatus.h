@@ -13,6 +13,7 @@ enum ExitStatus : int {
     kReply = 4,         // no reply, the logger's refusal, a damaged reply, pages not read
     kCheck = 5,         // a check failed: a read-back that differs, access refused
     kFile = 6,          // a file could not be read or written
+    kHistory = 7,       // the history could not be opened, read or written
     kInterrupted = 130, // ended by SIGINT or SIGTERM
 };
 

@@ -1,5 +1,7 @@
 // The commands on the record memory: download, export and stats.
 #include "cli/Commands.h"
+#include "cli/HistoryAccess.h"
+#include "cli/HistoryKeeping.h"
 #include "cli/LoggerLink.h"
 #include "cli/RecordFetch.h"
 #include "cli/RecordInput.h"
@@ -233,6 +235,27 @@ Result reportNotDrawn(const RecordCurves &curves)
         return fail(kReply, left.join(QStringLiteral("；")));
     return {};
 }
+namespace {
+// Each series' statistics on the standard output; what was not drawn on the
+// standard error.
+Result printStatistics(const RecordCurves &curves, output::Format format,
+                       const ValueLimits &temperature, const ValueLimits &humidity)
+{
+    output::Lines lines(format);
+    for (int s = 0; s < curves.series.size(); ++s) {
+        const CurveSeries &series = curves.series.at(s);
+        const SeriesStatistics st =
+            seriesStatistics(curves, s, series.temperature ? temperature : humidity);
+        const QList<output::Value> row = statisticsRow(series, st);
+        if (format == output::Format::Text)
+            terminal::printLine(statisticsText(series, st));
+        else
+            for (const QString &line : lines.of(row))
+                terminal::printLine(line);
+    }
+    return reportNotDrawn(curves);
+}
+} // namespace
 
 Result download(Context &ctx)
 {
@@ -281,6 +304,7 @@ Result download(Context &ctx)
         records::process(fetched.dataText, *values, fetched.recordCount);
     if (Result r = records::writeOutput(*out, processed); !r.ok())
         return r;
+    const Result kept = hist::keepDownload(ctx, processed);
     if (fetched.noRecords)
         terminal::errorLine(kPrefix + tq::records::message::noRecords());
     Result reading = reportReading(processed);
@@ -295,7 +319,7 @@ Result download(Context &ctx)
                         .arg(pages.size())
                         .arg(tq::records::numberRanges(pages), *out));
     }
-    return reading;
+    return reading.ok() ? kept : reading;
 }
 
 Result exportRaw(Context &ctx)
@@ -339,6 +363,12 @@ Result stats(Context &ctx)
     const auto humidity = limitsOf(ctx, "rh", &failure);
     if (!humidity)
         return failure;
+    if (ctx.options.isSet(hist::kLoggerOption)) {
+        if (!ctx.options.positionalArguments().isEmpty())
+            return fail(kUsage, QStringLiteral("--logger 与原始数据文件 RAW 只能给一个"));
+        const auto curves = hist::curvesFromHistory(ctx, *values, &failure);
+        return curves ? printStatistics(*curves, *format, *temperature, *humidity) : failure;
+    }
     const auto raw = rawArgument(ctx, &failure);
     if (!raw)
         return failure;
@@ -346,19 +376,7 @@ Result stats(Context &ctx)
     const RecordCurves curves = readCurves(raw->text, *values);
     if (curves.records() == 0)
         return curves.tally.anyLeftOut() ? reportNotDrawn(curves) : noRecordsIn(raw->name);
-    output::Lines lines(*format);
-    for (int s = 0; s < curves.series.size(); ++s) {
-        const CurveSeries &series = curves.series.at(s);
-        const SeriesStatistics st =
-            seriesStatistics(curves, s, series.temperature ? *temperature : *humidity);
-        const QList<output::Value> row = statisticsRow(series, st);
-        if (*format == output::Format::Text)
-            terminal::printLine(statisticsText(series, st));
-        else
-            for (const QString &line : lines.of(row))
-                terminal::printLine(line);
-    }
-    return reportNotDrawn(curves);
+    return printStatistics(curves, *format, *temperature, *humidity);
 }
 
 } // namespace tq::cli

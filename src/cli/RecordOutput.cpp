@@ -40,7 +40,7 @@ Processed process(const QString &raw, int valuesPerRecord, qint64 limit)
         if (!row)
             continue;
         const auto &record = tables.reading().records.at(tables.place(j).record);
-        p.records.append({j, record.stamped, std::move(*row)});
+        p.records.append({j, record.stamped, std::move(*row), record.raw});
     }
     p.tally = tables.reading().tally(limit);
     return p;

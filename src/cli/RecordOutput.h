@@ -19,6 +19,7 @@ struct Processed {
         int place; // j: the row of the workbook is j + 2
         QDateTime stamped;
         RecordProcessor::Row row;
+        QByteArray raw; // its 28 bytes as the logger stored them; empty when not from a memory
     };
     QList<Record> records;
     int valuesPerRecord = 0; // the values each record gives (0-10)
