@@ -129,6 +129,7 @@ int main(int argc, char *argv[])
     qsizetype points = 0;
     int rows = 0;
     for (int run = 0; run < kRuns; ++run) {
+        delete history->curveWindow(); // the operator closed the last one
         open.start();
         history->showCurves();
         CurveWindow *curves = history->curveWindow();
@@ -151,8 +152,9 @@ int main(int argc, char *argv[])
         if (!readings)
             fail(why);
         const RecordCurves curves = historyCurves(*readings, 10);
+        const qint64 interval = usualInterval(curves);
         for (int s = 0; s < curves.series.size(); ++s)
-            seriesStatistics(curves, s, ValueLimits{0.0, 25.0});
+            seriesStatistics(curves, s, ValueLimits{0.0, 25.0}, interval);
         statistics.stop();
     }
 

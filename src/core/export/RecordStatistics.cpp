@@ -46,11 +46,16 @@ qint64 usualInterval(const RecordCurves &curves)
 
 SeriesStatistics seriesStatistics(const RecordCurves &curves, int s, const ValueLimits &limits)
 {
+    return seriesStatistics(curves, s, limits, usualInterval(curves));
+}
+
+SeriesStatistics seriesStatistics(const RecordCurves &curves, int s, const ValueLimits &limits,
+                                  qint64 interval)
+{
     SeriesStatistics st;
     if (s < 0 || s >= curves.series.size())
         return st;
     const CurveSeries &series = curves.series.at(s);
-    const qint64 interval = usualInterval(curves);
     QList<double> readings;
     double sum = 0;
     for (int r = 0; r < curves.records(); ++r) {

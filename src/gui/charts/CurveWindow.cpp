@@ -103,10 +103,24 @@ private:
     CurveWindow *m_window;
 };
 
-void CurveWindow::DrawnCurve::append(const QDateTime &wall, double value)
+qint64 CurveWindow::AxisTime::operator()(qint64 wallMs)
 {
-    append(QDateTime(wall.date(), wall.time(), Qt::UTC).toMSecsSinceEpoch(),
-           QDateTime(wall.date(), wall.time(), Qt::LocalTime).toMSecsSinceEpoch(), value);
+    // The zone's offset changes at a full or half hour, if at all.
+    constexpr qint64 kStepMs = 15 * 60 * 1000;
+    const qint64 step = wallMs >= 0 ? wallMs / kStepMs : (wallMs - kStepMs + 1) / kStepMs;
+    if (step != m_step) {
+        m_step = step;
+        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(step * kStepMs, Qt::UTC);
+        m_offsetMs =
+            QDateTime(wall.date(), wall.time(), Qt::LocalTime).toMSecsSinceEpoch() - step * kStepMs;
+    }
+    return wallMs + m_offsetMs;
+}
+
+void CurveWindow::DrawnCurve::append(const QDateTime &wall, AxisTime &axis, double value)
+{
+    const qint64 ms = QDateTime(wall.date(), wall.time(), Qt::UTC).toMSecsSinceEpoch();
+    append(ms, axis(ms), value);
 }
 
 void CurveWindow::DrawnCurve::append(qint64 wall, qint64 at, double value)
@@ -122,12 +136,13 @@ CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent)
     // Every record is drawn; a curve breaks where something lies between
     // two records that was not drawn.
     constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
+    AxisTime axis;
     QList<qint64> wall, at;
     wall.reserve(m_curves.records());
     at.reserve(m_curves.records());
     for (const QDateTime &t : std::as_const(m_curves.times)) {
         wall.append(QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch());
-        at.append(QDateTime(t.date(), t.time(), Qt::LocalTime).toMSecsSinceEpoch());
+        at.append(axis(wall.constLast()));
     }
     m_drawn.resize(m_curves.series.size());
     for (int s = 0; s < m_curves.series.size(); ++s) {
@@ -144,15 +159,16 @@ CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent)
 
 CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves,
                          const history::ThinnedCurves &thinned, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx), m_curves(std::move(curves))
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_curves(std::move(curves)), m_thinned(true)
 {
+    AxisTime axis;
     m_drawn.resize(m_curves.series.size());
     for (const history::ThinnedSeries &t : thinned.series) {
         for (int s = 0; s < m_curves.series.size(); ++s) {
             if (m_curves.series.at(s).index != t.index)
                 continue;
             for (qsizetype k = 0; k < t.times.size(); ++k)
-                m_drawn[s].append(t.times.at(k), t.values.at(k));
+                m_drawn[s].append(t.times.at(k), axis, t.values.at(k));
         }
     }
     build();
@@ -160,6 +176,7 @@ CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves,
 
 void CurveWindow::build()
 {
+    m_interval = usualInterval(m_curves);
     setObjectName(QStringLiteral("frmCurves"));
     setWindowTitle(QStringLiteral("温湿度曲线"));
     resize(1000, 720);
@@ -340,8 +357,13 @@ void CurveWindow::buildPieces(int s)
     const CurveSeries &series = m_curves.series.at(s);
     QPen pen(channelColour(series.index / 2));
     pen.setWidthF(1.5);
-    if (!series.temperature)
+    // A thinned curve zigzags between the extremes of each pixel column: a
+    // dash pattern there shows nothing and takes seconds to paint, so its
+    // humidity is drawn solid in a paler shade instead.
+    if (!series.temperature && !m_thinned)
         pen.setStyle(Qt::DashLine);
+    else if (!series.temperature)
+        pen.setColor(pen.color().lighter(150));
     QValueAxis *axis = series.temperature ? m_temperatureAxis : m_humidityAxis;
 
     const DrawnCurve &drawn = m_drawn.at(s);
@@ -411,7 +433,7 @@ void CurveWindow::updateLegendMarker(int s)
             QColor label = m_chart->legend()->labelColor();
             label.setAlphaF(m_shown.at(s) ? 1.0 : 0.4);
             marker->setLabelBrush(label);
-            QColor colour = channelColour(m_curves.series.at(s).index / 2);
+            QColor colour = pieces.constFirst()->pen().color();
             colour.setAlphaF(m_shown.at(s) ? 1.0 : 0.25);
             marker->setBrush(colour);
             marker->setPen(QPen(colour));
@@ -572,7 +594,8 @@ void CurveWindow::updateStatistics()
         const CurveSeries &series = m_curves.series.at(s);
         const std::optional<ValueLimits> &limits =
             series.temperature ? m_temperatureLimits : m_humidityLimits;
-        const SeriesStatistics st = seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}));
+        const SeriesStatistics st =
+            seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}), m_interval);
         const bool any = st.count > 0;
         QStringList cells = {series.heading, QString::number(st.count)};
         cells << (any ? valueText(s, st.minimum) : kNoValue)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <limits>
 #include <optional>
 
 class QChart;
@@ -78,11 +79,23 @@ private:
     // One curve as it is drawn: its points in time order, NaN where it
     // breaks; the time as the logger's wall clock (ms, read as UTC) and
     // where that lies on the time axis.
+    // Where a wall-clock time (ms, read as UTC) lies on the time axis,
+    // which runs in local time: the zone's offset is looked up once per
+    // quarter of an hour of wall time, not for every point.
+    class AxisTime
+    {
+    public:
+        qint64 operator()(qint64 wallMs);
+
+    private:
+        qint64 m_step = std::numeric_limits<qint64>::min();
+        qint64 m_offsetMs = 0;
+    };
     struct DrawnCurve {
         QList<qint64> wallMs;
         QList<qint64> x;
         QList<double> values;
-        void append(const QDateTime &wall, double value);
+        void append(const QDateTime &wall, AxisTime &axis, double value);
         void append(qint64 wall, qint64 at, double value);
     };
 
@@ -98,6 +111,8 @@ private:
     AppContext &m_ctx;
     RecordCurves m_curves;
     QList<DrawnCurve> m_drawn; // one per series of m_curves
+    bool m_thinned = false;    // drawn thinned, not record by record
+    qint64 m_interval = 0;     // the usual recording interval of m_curves, in seconds
 
     QChart *m_chart = nullptr;
     CurveView *m_view = nullptr;

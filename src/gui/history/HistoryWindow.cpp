@@ -3,6 +3,7 @@
 #include "core/export/RecordExport.h"
 #include "core/files/FileWriting.h"
 #include "core/files/NewFile.h"
+#include "core/history/CurveThinning.h"
 #include "core/history/HistoryCurves.h"
 #include "core/history/HistoryExport.h"
 #include "core/settings/ProgramFolder.h"
@@ -345,10 +346,13 @@ void HistoryWindow::showCurves()
     auto list = readings(failure);
     if (!list)
         return;
-    QString why;
-    const auto thinned = m_store.thinned(*logger(), from(), to(), source(), kCurveColumns, &why);
-    if (!thinned)
-        return tell(failure + why, true);
+    // Drawn thinned as the store thins (the extremes of each pixel column),
+    // from the readings at hand rather than from a second pass over the
+    // database; the statistics take every reading.
+    history::CurveThinning thinning(list->constFirst().time, list->constLast().time, kCurveColumns);
+    for (const history::Reading &r : std::as_const(*list))
+        thinning.add(r);
+    const history::ThinnedCurves thinned = thinning.result();
     RecordCurves curves = history::historyCurves(*list, m_ctx.state.valuesPerRecord);
     list.reset(); // the curves hold what is needed from here on
     if (curves.series.isEmpty())
@@ -356,10 +360,9 @@ void HistoryWindow::showCurves()
 
     const QRect place = m_curveWindow ? m_curveWindow->geometry() : QRect();
     delete m_curveWindow;
-    m_curveWindow = new CurveWindow(m_ctx, std::move(curves), *thinned, this);
+    m_curveWindow = new CurveWindow(m_ctx, std::move(curves), thinned, this);
     m_curveWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_curveWindow->setAttribute(Qt::WA_QuitOnClose, false);
-    m_curveWindow->setWindowTitle(QStringLiteral("温湿度曲线 - %1").arg(m_logger->currentText()));
     if (place.isValid())
         m_curveWindow->setGeometry(place);
     m_curveWindow->show();
