@@ -120,6 +120,7 @@ class TstHistoryGui : public QObject
 private slots:
     void downloadLandsOnce_data();
     void downloadLandsOnce();
+    void stoppedDownloadKeepsWhatWasRead();
     void conflictNamedInTheEndMessage();
     void reportAndHistoryInOneMessage();
     void filledGapGoesIn();
@@ -170,6 +171,22 @@ void TstHistoryGui::downloadLandsOnce()
     QCOMPARE(rig.stored(Source::Memory).size(), 20);
     QVERIFY2(rig.keeper().statusText().contains(QStringLiteral("新增 0 条，重复 20 条")),
              qPrintable(rig.keeper().statusText()));
+}
+
+// "停止" ends the timed record download: what it read so far goes in.
+void TstHistoryGui::stoppedDownloadKeepsWhatWasRead()
+{
+    Rig rig;
+    rig.ui()->txtRecCount->setText(QStringLiteral("1"));
+    click(rig.ui()->cmdRedall);
+    for (int k = 0; k < 5; ++k)
+        rig.tick();
+    QVERIFY(rig.stored(Source::Memory).isEmpty()); // not while it runs
+    click(rig.ui()->cmdStopGet);
+    QVERIFY(!rig.form().Timer3.isActive());
+    QCOMPARE(rig.stored(Source::Memory).size(), 5);
+    QVERIFY(rig.keeper().statusText().contains(QStringLiteral("新增 5 条")));
+    QVERIFY(rig.messages.shown.isEmpty());
 }
 
 // The logger's memory was cleared and its clock set back: a record at a time
