@@ -46,12 +46,21 @@ qint64 usualInterval(const RecordCurves &curves)
 
 SeriesStatistics seriesStatistics(const RecordCurves &curves, int s, const ValueLimits &limits)
 {
+    return seriesStatistics(curves, s, limits, usualInterval(curves));
+}
+
+SeriesStatistics seriesStatistics(const RecordCurves &curves, int s, const ValueLimits &limits,
+                                  qint64 interval)
+{
     SeriesStatistics st;
     if (s < 0 || s >= curves.series.size())
         return st;
     const CurveSeries &series = curves.series.at(s);
-    const qint64 interval = usualInterval(curves);
+    // Only a temperature's readings are kept, for its mean kinetic
+    // temperature; a year of them is half a million.
     QList<double> readings;
+    if (series.temperature)
+        readings.reserve(curves.records());
     double sum = 0;
     for (int r = 0; r < curves.records(); ++r) {
         const double v = series.values.value(r, std::nan(""));
@@ -67,7 +76,8 @@ SeriesStatistics seriesStatistics(const RecordCurves &curves, int s, const Value
         }
         ++st.count;
         sum += v;
-        readings.append(v);
+        if (series.temperature)
+            readings.append(v);
 
         const bool below = limits.lower && v < *limits.lower;
         const bool above = limits.upper && v > *limits.upper;

@@ -53,5 +53,9 @@ qint64 usualInterval(const RecordCurves &curves);
 // The statistics of curves.series[s].
 SeriesStatistics seriesStatistics(const RecordCurves &curves, int s,
                                   const ValueLimits &limits = {});
+// The same with the usual interval of curves worked out beforehand, for
+// many series of one long span.
+SeriesStatistics seriesStatistics(const RecordCurves &curves, int s, const ValueLimits &limits,
+                                  qint64 interval);
 
 } // namespace tq

@@ -347,6 +347,25 @@ std::optional<Logger> HistoryStore::findOrCreateLogger(const QString &name, cons
     return Logger{id, name, port, address};
 }
 
+std::optional<QList<Logger>> HistoryStore::loggers(QString *error)
+{
+    if (!requireOpen(error))
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlError e;
+    if (!exec(q, QStringLiteral("SELECT id, name, port, address FROM logger ORDER BY name"), {},
+              &e)) {
+        if (error)
+            *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
+        return std::nullopt;
+    }
+    QList<Logger> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toInt()});
+    return out;
+}
+
 bool HistoryStore::renameLogger(qint64 logger, const QString &name, const QString &user,
                                 QString *error)
 {

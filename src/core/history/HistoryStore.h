@@ -53,6 +53,8 @@ public:
                                              const QString &user, QString *error);
     // The logger of that name; nothing with *error empty when there is none.
     std::optional<Logger> findLogger(const QString &name, QString *error);
+    // Every logger, by name, without counting its readings.
+    std::optional<QList<Logger>> loggers(QString *error);
     // The operator's new name for a logger, kept as an event.
     bool renameLogger(qint64 logger, const QString &name, const QString &user, QString *error);
 

@@ -93,6 +93,14 @@ struct Reading {
     QByteArray raw() const;
 };
 
+} // namespace tq::history
+
+// A year of readings is half a million of them: a list of them grows by
+// moving its memory, not by copying each one.
+Q_DECLARE_TYPEINFO(tq::history::Reading, Q_RELOCATABLE_TYPE);
+
+namespace tq::history {
+
 struct LoggerSummary {
     Logger logger;
     qint64 memoryCount = 0;

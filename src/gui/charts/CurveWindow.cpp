@@ -114,16 +114,83 @@ private:
     CurveWindow *m_window;
 };
 
+qint64 CurveWindow::AxisTime::operator()(qint64 wallMs)
+{
+    // The zone's offset changes at a full or half hour, if at all.
+    constexpr qint64 kStepMs = 15 * 60 * 1000;
+    const qint64 step = wallMs >= 0 ? wallMs / kStepMs : (wallMs - kStepMs + 1) / kStepMs;
+    if (step != m_step) {
+        m_step = step;
+        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(step * kStepMs, Qt::UTC);
+        m_offsetMs =
+            QDateTime(wall.date(), wall.time(), Qt::LocalTime).toMSecsSinceEpoch() - step * kStepMs;
+    }
+    return wallMs + m_offsetMs;
+}
+
+void CurveWindow::DrawnCurve::append(const QDateTime &wall, AxisTime &axis, double value)
+{
+    const qint64 ms = QDateTime(wall.date(), wall.time(), Qt::UTC).toMSecsSinceEpoch();
+    append(ms, axis(ms), value);
+}
+
+void CurveWindow::DrawnCurve::append(qint64 wall, qint64 at, double value)
+{
+    wallMs.append(wall);
+    x.append(at);
+    values.append(value);
+}
+
 CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ctx(ctx), m_curves(std::move(curves))
 {
+    // Every record is drawn; a curve breaks where something lies between
+    // two records that was not drawn.
+    constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
+    AxisTime axis;
+    QList<qint64> wall, at;
+    wall.reserve(m_curves.records());
+    at.reserve(m_curves.records());
+    for (const QDateTime &t : std::as_const(m_curves.times)) {
+        wall.append(QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch());
+        at.append(axis(wall.constLast()));
+    }
+    m_drawn.resize(m_curves.series.size());
+    for (int s = 0; s < m_curves.series.size(); ++s) {
+        DrawnCurve &d = m_drawn[s];
+        const QList<double> &values = m_curves.series.at(s).values;
+        for (int r = 0; r < m_curves.records(); ++r) {
+            if (m_curves.breakBefore.at(r))
+                d.append(wall.at(r), at.at(r), kBreak);
+            d.append(wall.at(r), at.at(r), values.at(r));
+        }
+    }
+    build();
+}
+
+CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves,
+                         const history::ThinnedCurves &thinned, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_curves(std::move(curves)), m_thinned(true)
+{
+    AxisTime axis;
+    m_drawn.resize(m_curves.series.size());
+    for (const history::ThinnedSeries &t : thinned.series) {
+        for (int s = 0; s < m_curves.series.size(); ++s) {
+            if (m_curves.series.at(s).index != t.index)
+                continue;
+            for (qsizetype k = 0; k < t.times.size(); ++k)
+                m_drawn[s].append(t.times.at(k), axis, t.values.at(k));
+        }
+    }
+    build();
+}
+
+void CurveWindow::build()
+{
+    m_interval = usualInterval(m_curves);
     setObjectName(QStringLiteral("frmCurves"));
     setWindowTitle(QStringLiteral("温湿度曲线"));
     resize(1000, 720);
-
-    m_x.reserve(m_curves.records());
-    for (const QDateTime &t : std::as_const(m_curves.times))
-        m_x.append(QDateTime(t.date(), t.time(), Qt::LocalTime).toMSecsSinceEpoch());
 
     auto *top = new QHBoxLayout;
     m_reset = new QPushButton(QStringLiteral("复位"), this);
@@ -310,10 +377,16 @@ void CurveWindow::buildPieces(int s)
     const CurveSeries &series = m_curves.series.at(s);
     QPen pen(channelColour(series.index / 2));
     pen.setWidthF(1.5);
-    if (!series.temperature)
+    // A thinned curve zigzags between the extremes of each pixel column: a
+    // dash pattern there shows nothing and takes seconds to paint, so its
+    // humidity is drawn solid in a paler shade instead.
+    if (!series.temperature && !m_thinned)
         pen.setStyle(Qt::DashLine);
+    else if (!series.temperature)
+        pen.setColor(pen.color().lighter(150));
     QValueAxis *axis = series.temperature ? m_temperatureAxis : m_humidityAxis;
 
+    const DrawnCurve &drawn = m_drawn.at(s);
     QList<QPointF> points;
     const auto addPiece = [&] {
         auto *line = new QLineSeries;
@@ -331,12 +404,12 @@ void CurveWindow::buildPieces(int s)
         m_pieces[s].append(line);
         points.clear();
     };
-    for (int r = 0; r < m_curves.records(); ++r) {
-        const double v = series.values.at(r);
-        if ((std::isnan(v) || m_curves.breakBefore.at(r)) && !points.isEmpty())
-            addPiece();
+    for (qsizetype k = 0; k < drawn.values.size(); ++k) {
+        const double v = drawn.values.at(k);
         if (!std::isnan(v))
-            points.append(QPointF(double(m_x.at(r)), v));
+            points.append(QPointF(double(drawn.x.at(k)), v));
+        else if (!points.isEmpty())
+            addPiece();
     }
     // A curve without a reading keeps its legend entry and its row.
     if (!points.isEmpty() || m_pieces.at(s).isEmpty())
@@ -380,7 +453,7 @@ void CurveWindow::updateLegendMarker(int s)
             QColor label = m_chart->legend()->labelColor();
             label.setAlphaF(m_shown.at(s) ? 1.0 : 0.4);
             marker->setLabelBrush(label);
-            QColor colour = channelColour(m_curves.series.at(s).index / 2);
+            QColor colour = pieces.constFirst()->pen().color();
             colour.setAlphaF(m_shown.at(s) ? 1.0 : 0.25);
             marker->setBrush(colour);
             marker->setPen(QPen(colour));
@@ -404,16 +477,16 @@ void CurveWindow::fitAxes()
     for (int s = 0; s < m_curves.series.size(); ++s) {
         if (!m_shown.at(s))
             continue;
-        const CurveSeries &series = m_curves.series.at(s);
-        const int a = series.temperature ? 0 : 1;
-        for (int r = 0; r < m_curves.records(); ++r) {
-            const double v = series.values.at(r);
+        const DrawnCurve &drawn = m_drawn.at(s);
+        const int a = m_curves.series.at(s).temperature ? 0 : 1;
+        for (qsizetype k = 0; k < drawn.values.size(); ++k) {
+            const double v = drawn.values.at(k);
             if (std::isnan(v))
                 continue;
             low[a] = qMin(low[a], v);
             high[a] = qMax(high[a], v);
-            tLow = qMin(tLow, double(m_x.at(r)));
-            tHigh = qMax(tHigh, double(m_x.at(r)));
+            tLow = qMin(tLow, double(drawn.x.at(k)));
+            tHigh = qMax(tHigh, double(drawn.x.at(k)));
         }
     }
     if (tLow <= tHigh) {
@@ -457,7 +530,8 @@ bool CurveWindow::hoverAt(const QPoint &viewPosition)
         return nothing();
     const double xScale = area.width() / (x1 - x0);
     double best = std::numeric_limits<double>::infinity();
-    int bestS = -1, bestR = -1;
+    int bestS = -1;
+    qsizetype bestK = -1;
     QPointF bestPos;
     for (int s = 0; s < m_curves.series.size(); ++s) {
         if (!m_shown.at(s))
@@ -468,9 +542,10 @@ bool CurveWindow::hoverAt(const QPoint &viewPosition)
         if (!(y1 > y0))
             continue;
         const double yScale = area.height() / (y1 - y0);
-        for (int r = 0; r < m_curves.records(); ++r) {
-            const double v = series.values.at(r);
-            const double x = double(m_x.at(r));
+        const DrawnCurve &drawn = m_drawn.at(s);
+        for (qsizetype k = 0; k < drawn.values.size(); ++k) {
+            const double v = drawn.values.at(k);
+            const double x = double(drawn.x.at(k));
             if (std::isnan(v) || x < x0 || x > x1 || v < y0 || v > y1)
                 continue;
             const QPointF pos(area.left() + (x - x0) * xScale, area.bottom() - (v - y0) * yScale);
@@ -479,7 +554,7 @@ bool CurveWindow::hoverAt(const QPoint &viewPosition)
             if (dd < best) {
                 best = dd;
                 bestS = s;
-                bestR = r;
+                bestK = k;
                 bestPos = pos;
             }
         }
@@ -487,10 +562,12 @@ bool CurveWindow::hoverAt(const QPoint &viewPosition)
     if (bestS < 0)
         return nothing();
 
-    const QString text =
-        QStringLiteral("%1  %2  %3")
-            .arg(m_curves.series.at(bestS).heading, m_curves.times.at(bestR).toString(kTimeFormat),
-                 valueText(bestS, m_curves.series.at(bestS).values.at(bestR)));
+    const DrawnCurve &nearest = m_drawn.at(bestS);
+    const QString text = QStringLiteral("%1  %2  %3")
+                             .arg(m_curves.series.at(bestS).heading,
+                                  QDateTime::fromMSecsSinceEpoch(nearest.wallMs.at(bestK), Qt::UTC)
+                                      .toString(kTimeFormat),
+                                  valueText(bestS, nearest.values.at(bestK)));
     m_hover->setText(text);
     m_mark->setRect(bestPos.x() - 4, bestPos.y() - 4, 8, 8);
     m_mark->show();
@@ -537,7 +614,8 @@ void CurveWindow::updateStatistics()
         const CurveSeries &series = m_curves.series.at(s);
         const std::optional<ValueLimits> &limits =
             series.temperature ? m_temperatureLimits : m_humidityLimits;
-        const SeriesStatistics st = seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}));
+        const SeriesStatistics st =
+            seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}), m_interval);
         const bool any = st.count > 0;
         QStringList cells = {series.heading, QString::number(st.count)};
         cells << (any ? valueText(s, st.minimum) : kNoValue)

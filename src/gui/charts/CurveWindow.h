@@ -2,10 +2,12 @@
 
 #include "core/export/RecordCurves.h"
 #include "core/export/RecordStatistics.h"
+#include "core/history/HistoryTypes.h"
 #include "gui/window/AppContext.h"
 
 #include <QList>
 #include <QWidget>
+#include <limits>
 #include <optional>
 
 class QCheckBox;
@@ -30,11 +32,16 @@ class CurveView;
 // axis in %RH, and a table of what each curve shown sums up to. A reading
 // the logger marks as missing, and anything between two records that was
 // not drawn, breaks the curve: each curve is drawn as its unbroken pieces.
+// A long span of the history is drawn thinned (the extremes of each pixel
+// column), while its statistics still take every reading.
 class CurveWindow : public QWidget
 {
     Q_OBJECT
 public:
     CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent = nullptr);
+    // curves for the statistics, drawn as thinned says.
+    CurveWindow(AppContext &ctx, RecordCurves curves, const history::ThinnedCurves &thinned,
+                QWidget *parent = nullptr);
     ~CurveWindow() override;
 
     const RecordCurves &curves() const { return m_curves; }
@@ -75,6 +82,30 @@ public:
     static QString durationText(qint64 seconds);
 
 private:
+    // One curve as it is drawn: its points in time order, NaN where it
+    // breaks; the time as the logger's wall clock (ms, read as UTC) and
+    // where that lies on the time axis.
+    // Where a wall-clock time (ms, read as UTC) lies on the time axis,
+    // which runs in local time: the zone's offset is looked up once per
+    // quarter of an hour of wall time, not for every point.
+    class AxisTime
+    {
+    public:
+        qint64 operator()(qint64 wallMs);
+
+    private:
+        qint64 m_step = std::numeric_limits<qint64>::min();
+        qint64 m_offsetMs = 0;
+    };
+    struct DrawnCurve {
+        QList<qint64> wallMs;
+        QList<qint64> x;
+        QList<double> values;
+        void append(const QDateTime &wall, AxisTime &axis, double value);
+        void append(qint64 wall, qint64 at, double value);
+    };
+
+    void build();
     void buildChart();
     void buildPieces(int s);
     void fitAxes();
@@ -89,7 +120,9 @@ private:
 
     AppContext &m_ctx;
     RecordCurves m_curves;
-    QList<qint64> m_x; // each record's time on the time axis (local-time milliseconds)
+    QList<DrawnCurve> m_drawn; // one per series of m_curves
+    bool m_thinned = false;    // drawn thinned, not record by record
+    qint64 m_interval = 0;     // the usual recording interval of m_curves, in seconds
 
     QChart *m_chart = nullptr;
     CurveView *m_view = nullptr;

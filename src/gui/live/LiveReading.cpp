@@ -1,5 +1,6 @@
 #include "gui/live/LiveReading.h"
 
+#include "core/history/HistoryRecords.h"
 #include "core/link/CommandGate.h"
 #include "core/link/Hex.h"
 #include "core/link/NumberText.h"
@@ -7,6 +8,7 @@
 #include "core/live/LiveRequest.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
+#include "gui/history/HistoryKeeper.h"
 #include "ui_frmMain.h"
 
 #include <QLabel>
@@ -30,7 +32,8 @@ qint64 counterValue(const QLabel *label)
 }
 } // namespace
 
-LiveReading::LiveReading(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx)
+LiveReading::LiveReading(AppContext &ctx, HistoryKeeper &history, QObject *parent)
+    : QObject(parent), m_ctx(ctx), m_history(history)
 {
     Ui::frmMain *ui = ctx.form.ui;
     connect(ui->comDoOnce, &QPushButton::clicked, this, &LiveReading::readOnce);
@@ -105,9 +108,23 @@ void LiveReading::addToCounter()
 
 void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5)
 {
+    const QDateTime at = m_ctx.now();
+    // A read on a closed port gets no reply as surely as one the logger
+    // leaves unanswered; one refused because another cycle waits is no read.
+    bool read = !m_ctx.line.isOpen();
+    QByteArray reply;
     live::readModule(
-        m_ctx.link, D1, d2, d3, d4, d5, [this] { addToCounter(); },
-        [this, d4](const QByteArray &answer) { DoData(answer, d4); });
+        m_ctx.link, D1, d2, d3, d4, d5,
+        [this, &read] {
+            read = true;
+            addToCounter();
+        },
+        [this, d4, &reply](const QByteArray &answer) {
+            reply = answer;
+            DoData(answer, d4);
+        });
+    if (read && !m_ctx.link.waiter().stopped())
+        m_history.keepLive(history::liveReadingOf(reply, at));
 }
 
 void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)

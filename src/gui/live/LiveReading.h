@@ -8,13 +8,17 @@
 
 namespace tq {
 
+class HistoryKeeper;
+
 // The live reading on the tab "实时采集": one read of the logger's channel
-// values ("单次") or a read at every tick of Timer2 ("循环" / "停止").
+// values ("单次") or a read at every tick of Timer2 ("循环" / "停止"). Every
+// read goes into the current logger's history with the computer's time,
+// one that got no reply as such a mark.
 class LiveReading : public QObject
 {
     Q_OBJECT
 public:
-    LiveReading(AppContext &ctx, QObject *parent = nullptr);
+    LiveReading(AppContext &ctx, HistoryKeeper &history, QObject *parent = nullptr);
 
     // One live request: device D1, function d2, register d5:d3, d4 registers.
     // Refused without a trace while another request cycle waits.
@@ -34,6 +38,7 @@ private:
     void tickNow();
 
     AppContext &m_ctx;
+    HistoryKeeper &m_history;
 };
 
 } // namespace tq

@@ -1,5 +1,6 @@
 #include "gui/records/RecordDownloads.h"
 
+#include "core/history/HistoryRecords.h"
 #include "core/link/QtSerialLine.h"
 #include "core/records/DownloadSteps.h"
 #include "core/records/FastDownload.h"
@@ -8,14 +9,17 @@
 #include "gui/form/BoxText.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
+#include "gui/history/HistoryKeeper.h"
 #include "gui/records/RecordStore.h"
 #include "ui_frmMain.h"
 
+#include <QScopedValueRollback>
+
 namespace tq {
 
-RecordDownloads::RecordDownloads(AppContext &ctx, QObject *parent)
-    : QObject(parent), ProgressPanel(ctx.form), m_ctx(ctx), m_store(new RecordStore(ctx, this)),
-      m_pages(ctx, *this), m_records(ctx, *this)
+RecordDownloads::RecordDownloads(AppContext &ctx, HistoryKeeper &history, QObject *parent)
+    : QObject(parent), ProgressPanel(ctx.form), m_ctx(ctx), m_history(history),
+      m_store(new RecordStore(ctx, this)), m_pages(ctx, *this), m_records(ctx, *this)
 {
     Ui::frmMain *ui = ctx.form.ui;
     connect(ui->cmdReadAllpage, &QAbstractButton::clicked, this, &RecordDownloads::readAllPages);
@@ -34,14 +38,62 @@ RecordDownloads::Download RecordDownloads::running() const
     return m_ctx.gate.download();
 }
 
+// Each command below tells at once why it cannot run; what a download tells
+// at its end is held back by runReported() for the history's outcome.
+
+void RecordDownloads::runReported(const std::function<bool()> &command)
+{
+    QStringList report;
+    bool ended = false;
+    {
+        // A command that runs inside this one (between two pages) keeps
+        // its own report and marks.
+        const QScopedValueRollback<QStringList *> collect(m_report, &report);
+        const QScopedValueRollback<bool> cleared(m_cleared, false);
+        const QScopedValueRollback<bool> filled(m_gapFilled, false);
+        ended = command();
+    }
+    if (m_ctx.link.waiter().stopped())
+        return; // the program is closing: nothing more to show
+    if (ended) {
+        const qint64 limit = records::intOf(recordCountText()).value_or(0);
+        const HistoryKeeper::Kept kept = m_history.keepDownload(
+            history::processedRecords(m_ctx.form.ui->txtReceive->toPlainText(), limit));
+        if (!kept.text.isEmpty() && (kept.tell || !report.isEmpty()))
+            report.append(kept.text);
+    }
+    if (!report.isEmpty())
+        m_ctx.messages.show(report.join(QLatin1Char('\n')), title::kSystemPrompt,
+                            MessageIcon::Warning);
+}
+
+bool RecordDownloads::recordDownloadEnds(const std::function<void()> &command)
+{
+    const bool was = m_records.running();
+    command();
+    return was && !m_records.running();
+}
+
 void RecordDownloads::readAllPages()
 {
-    records::whenPortFree(m_ctx, *this, false, [this] { m_pages.readPages(true); });
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
+    records::whenPortFree(m_ctx, *this, false, [this] {
+        runReported([this] {
+            m_pages.readPages(true);
+            return m_cleared;
+        });
+    });
 }
 
 void RecordDownloads::readFast()
 {
-    records::whenPortFree(m_ctx, *this, false, [this] { readFastNow(); });
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
+    records::whenPortFree(m_ctx, *this, false, [this] {
+        runReported([this] {
+            readFastNow();
+            return m_cleared;
+        });
+    });
 }
 
 void RecordDownloads::readFastNow()
@@ -99,39 +151,65 @@ void RecordDownloads::readFastNow()
 
 void RecordDownloads::readPagesByCount()
 {
-    records::whenPortFree(m_ctx, *this, false, [this] { m_pages.readPages(false); });
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
+    records::whenPortFree(m_ctx, *this, false, [this] {
+        runReported([this] {
+            m_pages.readPages(false);
+            return m_cleared;
+        });
+    });
 }
 
 void RecordDownloads::readOnePage()
 {
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
     records::whenPortFree(m_ctx, *this, false, [this] {
-        m_ctx.form.ui->SSTab2->lower(); // PicCounter lies over it
-        m_pages.readOnePage();
+        runReported([this] {
+            m_ctx.form.ui->SSTab2->lower(); // PicCounter lies over it
+            m_pages.readOnePage();
+            return m_gapFilled;
+        });
     });
 }
 
 void RecordDownloads::readOneRecord()
 {
-    records::whenPortFree(m_ctx, *this, true, [this] { m_records.step(false); });
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
+    records::whenPortFree(m_ctx, *this, true, [this] {
+        runReported([this] {
+            // A step by hand may be the one the timed download waited for
+            // to end after.
+            return recordDownloadEnds([this] { m_records.step(false); }) || m_gapFilled;
+        });
+    });
 }
 
 void RecordDownloads::startRecordDownload()
 {
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
     records::whenPortFree(m_ctx, *this, false, [this] { m_records.start(); });
 }
 
 void RecordDownloads::timerTick()
 {
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
     // A tick while the port is held is skipped, as during a page loop.
     if (running() == Download::Pages)
         return;
-    m_ctx.gate.runIfFree([this] { m_records.step(true); });
+    m_ctx.gate.runIfFree([this] {
+        runReported([this] { return recordDownloadEnds([this] { m_records.step(true); }); });
+    });
 }
 
 void RecordDownloads::stop()
 {
-    m_pages.stop();
-    m_records.stop();
+    const QScopedValueRollback<QStringList *> now(m_report, nullptr);
+    runReported([this] {
+        return recordDownloadEnds([this] {
+            m_pages.stop();
+            m_records.stop();
+        });
+    });
 }
 
 QString RecordDownloads::recordCountText() const
@@ -164,6 +242,7 @@ void RecordDownloads::showWholeMemory(qint64 records, qint64 pointer, qint64 pag
 
 void RecordDownloads::clearTexts()
 {
+    m_cleared = true;
     m_ctx.form.ui->txtReceive->clear();
     m_ctx.form.ui->txtHaveDone->clear();
 }
@@ -180,7 +259,9 @@ void RecordDownloads::appendData(const QString &text)
 
 bool RecordDownloads::fillGap(qint64 address, int bytes, const QString &text)
 {
-    return records::fillGapInBox(m_ctx.form.ui->txtReceive, address, bytes, text);
+    const bool filled = records::fillGapInBox(m_ctx.form.ui->txtReceive, address, bytes, text);
+    m_gapFilled = m_gapFilled || filled;
+    return filled;
 }
 
 void RecordDownloads::trimAndAppendData(const QString &text)
@@ -206,7 +287,10 @@ void RecordDownloads::stopSteps()
 
 void RecordDownloads::tell(const QString &text)
 {
-    m_ctx.messages.show(text, title::kSystemPrompt, MessageIcon::Warning);
+    if (m_report)
+        m_report->append(text);
+    else
+        m_ctx.messages.show(text, title::kSystemPrompt, MessageIcon::Warning);
 }
 
 } // namespace tq

@@ -9,20 +9,27 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace tq {
 
+class HistoryKeeper;
 class RecordStore;
 
 // The buttons of the record downloads, Timer3 and the boxes they show in:
 // by pages into txtReceive, or one record at a time (decoded into
 // txtHaveDone and data.txt), by hand or on Timer3. One download runs at a
-// time; "停止" ends either kind.
+// time; "停止" ends either kind. At the end of every download, and after a
+// single page or record has filled a gap mark, the records processing takes
+// from the data text go into the current logger's history; the end message
+// says what the history made of them.
 class RecordDownloads : public QObject, private records::DownloadView, private ProgressPanel
 {
     Q_OBJECT
 public:
-    RecordDownloads(AppContext &ctx, QObject *parent = nullptr);
+    RecordDownloads(AppContext &ctx, HistoryKeeper &history, QObject *parent = nullptr);
 
     // The commands run when the port is free: a click while another command
     // waits for its reply runs after it. A download cannot start while
@@ -63,8 +70,20 @@ private:
     void stopSteps() override;
     void tell(const QString &text) override;
 
+    // Runs a download command with what it tells the operator held back:
+    // when it returns true (a download ended, or a gap was filled) the
+    // records of the data text go into the history, and the operator is
+    // told the download's report and the history's outcome in one message.
+    void runReported(const std::function<bool()> &command);
+    // The timed record download ended during command.
+    bool recordDownloadEnds(const std::function<void()> &command);
+
     AppContext &m_ctx;
+    HistoryKeeper &m_history;
     RecordStore *m_store;
+    QStringList *m_report = nullptr; // what the command under way tells, held back
+    bool m_cleared = false;          // a download emptied the data text to begin
+    bool m_gapFilled = false;        // a block read took the place of its gap mark
     records::PageDownload m_pages;
     records::RecordDownload m_records;
     void readFastNow();

@@ -5,6 +5,7 @@
 #include "gui/charts/CurveDisplay.h"
 #include "gui/device/DeviceConfig.h"
 #include "gui/export/DataExport.h"
+#include "gui/history/HistoryKeeper.h"
 #include "gui/live/LiveReading.h"
 #include "gui/records/RecordDownloads.h"
 #include "gui/settings/ModuleSettings.h"
@@ -38,9 +39,10 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
 
     m_portSettings = new PortSettings(*m_context, this);
     m_moduleSettings = new ModuleSettings(*m_context, this);
-    m_live = new LiveReading(*m_context, this);
+    m_history = new HistoryKeeper(*m_context, this);
+    m_live = new LiveReading(*m_context, *m_history, this);
     m_device = new DeviceConfig(*m_context, this);
-    m_records = new RecordDownloads(*m_context, this);
+    m_records = new RecordDownloads(*m_context, *m_history, this);
     m_export = new DataExport(*m_context, this);
     m_curves = new CurveDisplay(*m_context, this);
 }

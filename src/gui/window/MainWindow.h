@@ -18,6 +18,7 @@ class DataExport;
 class CurveDisplay;
 class PortSettings;
 class ModuleSettings;
+class HistoryKeeper;
 
 // What the main window is built on. Left empty, the program's own port,
 // wait and message boxes are used; tests hand in fakes.
@@ -54,6 +55,7 @@ public:
     CurveDisplay &curves() { return *m_curves; }
     PortSettings &portSettings() { return *m_portSettings; }
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
+    HistoryKeeper &history() { return *m_history; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +80,7 @@ private:
     CurveDisplay *m_curves = nullptr;
     PortSettings *m_portSettings = nullptr;
     ModuleSettings *m_moduleSettings = nullptr;
+    HistoryKeeper *m_history = nullptr;
 };
 
 } // namespace tq

@@ -50,12 +50,16 @@ const Control kControls[] = {
     {"imgNotConnected", "QLabel", nullptr, true},
     {"lblCounter", "QLabel", "0", true},
     {"lblCicle", "QLabel", "0", true},
+    {"lblLoggerName", "QLabel", "记录仪名称", true},
+    {"txtLoggerName", "QLineEdit", nullptr, true},
+    {"cmdRenameLogger", "QPushButton", "改名", true},
     // 命令状态
     {"fraCommand", "QGroupBox", "命令状态", true},
     {"Label7_0", "QLabel", "发送命令", true},
     {"txtCommand", "QLineEdit", "", true},
     {"Label7_1", "QLabel", "接收命令", true},
     {"txtState", "QPlainTextEdit", "", true},
+    {"lblHistoryState", "QLabel", "", false},
     {"SSTab1", "QTabWidget", nullptr, true},
     // 记录导入导出
     {"fraRecordInfo", "QGroupBox", "有效记录总数（及指针）", true},
@@ -93,6 +97,7 @@ const Control kControls[] = {
     {"Command3", "QPushButton", "处理数据", true},
     {"cmdDoWithData", "QPushButton", "处理并导出EXCEL", true},
     {"cmdClearShow", "QPushButton", "清空显示区", true},
+    {"cmdHistory", "QPushButton", "历史数据", true},
     // 仪器设置
     {"fraComSet", "QGroupBox", "串口设置", true},
     {"Label3", "QLabel", "串口号", true},
@@ -187,6 +192,7 @@ struct Named {
 };
 const Named kNamedBoxes[] = {
     {"txtStationID", "Label8_0", "设备地址"},
+    {"txtLoggerName", "lblLoggerName", "记录仪名称"},
     {"txtStartID", "Label8_1", "起始地址"},
     {"txtFunID", "Label8_3", "功能号"},
     {"txtDataLength", "Label8_2", "数据长度"},
