@@ -79,6 +79,9 @@ void RecordDownloads::readFastNow()
     case End::PortLost:
         report.append(records::message::portLost());
         break;
+    case End::LineSilent:
+        report.append(records::message::lineSilent(records::FastDownload::kSilentPages));
+        break;
     case End::FileFailed:
         report.append(records::message::pageFileFailed(r.error));
         break;
