@@ -141,6 +141,7 @@ private slots:
     void timedDownloadEndsOnBadBox();
     // what the operator is told
     void unreadPagesReported();
+    void startupTickStartsNothing();
     void unreadRecordsReported();
     void portClosed_data();
     void portClosed();
@@ -787,6 +788,25 @@ void TstDownloads::portClosed()
     QVERIFY(!rig.form().Timer3.isActive());
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("page.txt"))));
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("data.txt"))));
+}
+
+// The start-up tick of Timer3 only stops the timer: a record count filled in
+// before it comes (读记录信息 clicked at once, or a busy machine that delays
+// the tick) never starts 按条读取所有记录 by itself.
+void TstDownloads::startupTickStartsNothing()
+{
+    TestRig rig;
+    for (int n = 1; n <= 4; ++n)
+        rig.logger.storeRecord(n, record(n));
+    auto *ui = rig.form().ui;
+    ui->txtRecord->setText(QStringLiteral("4"));
+    QVERIFY(rig.form().Timer3.isActive());
+    QMetaObject::invokeMethod(&rig.form().Timer3, "timeout", Qt::DirectConnection);
+    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(rig.logger.sent.isEmpty());
+    QVERIFY(ui->txtReceive->toPlainText().isEmpty());
+    QVERIFY(ui->txtHaveDone->toPlainText().isEmpty());
+    QVERIFY(rig.messages.shown.isEmpty());
 }
 
 void TstDownloads::portLostDuringDownload_data()
