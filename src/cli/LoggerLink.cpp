@@ -139,8 +139,7 @@ Result LoggerLink::written() const
     const quint8 function = quint8(request[1]);
     const auto word = [&request](int at) {
         return QStringLiteral("%1")
-            .arg(uint(quint8(request[at]) << 8 | quint8(request[at + 1])), 4, 16,
-                 QLatin1Char('0'))
+            .arg(uint(quint8(request[at]) << 8 | quint8(request[at + 1])), 4, 16, QLatin1Char('0'))
             .toUpper();
     };
     QString what;

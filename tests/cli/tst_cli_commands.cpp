@@ -134,12 +134,14 @@ void TestCliCommands::commands_data()
     QTest::newRow("clock --set, a register refused")
         << refusing + QStringList{"6"} << QStringList{"clock", "--set", "2030-01-02 03:04:05"}
         << good << 4 << QStringLiteral("^$")
-        << QStringLiteral("^tq8860m-cli: 写寄存器 0025（功能码 06）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写寄存器 0025（功能码 06）被记录仪拒绝：异常码 04（设备故障）\n$")
         << clockWrite.mid(0, 1);
     QTest::newRow("clock --set, the coil refused")
         << refusing + QStringList{"5"} << QStringList{"clock", "--set", "2030-01-02 03:04:05"}
         << good << 4 << QStringLiteral("^$")
-        << QStringLiteral("^tq8860m-cli: 写线圈 0008（功能码 05）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写线圈 0008（功能码 05）被记录仪拒绝：异常码 04（设备故障）\n$")
         << clockWrite.mid(0, 5);
     QTest::newRow("clock --set now, the coil unanswered")
         << QStringList{"--clock", kClock, "--fault", "silent", "--fault-function", "5"}
@@ -161,7 +163,8 @@ void TestCliCommands::commands_data()
     QTest::newRow("interval --set refused")
         << QStringList{"--fault", "exception", "--fault-function", "6"}
         << QStringList{"interval", "--set", "120"} << good << 4 << QStringLiteral("^$")
-        << QStringLiteral("^tq8860m-cli: 写寄存器 002D（功能码 06）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写寄存器 002D（功能码 06）被记录仪拒绝：异常码 04（设备故障）\n$")
         << QStringList{"02 06 00 2D 00 78"};
     QTest::newRow("interval --set unanswered")
         << QStringList{"--fault", "silent", "--fault-function", "6"}
@@ -203,12 +206,14 @@ void TestCliCommands::commands_data()
         << QStringList{"--fault", "exception", "--fault-function", "16"}
         << QStringList{"clear", "--count", "--pointer", "--yes"} << good << 4
         << QStringLiteral("^$")
-        << QStringLiteral("^tq8860m-cli: 写寄存器 0026 起 1 个（功能码 10）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << QStringLiteral("^tq8860m-cli: 写寄存器 0026 起 1 个（功能码 10）被记录仪拒绝：异常码 "
+                          "04（设备故障）\n$")
         << QStringList{"02 10 00 26 00 01 02 00 00"};
     QTest::newRow("clear, the coil refused")
         << QStringList{"--fault", "exception", "--fault-function", "5"}
         << QStringList{"clear", "--count", "--yes"} << good << 4 << QStringLiteral("^$")
-        << QStringLiteral("^tq8860m-cli: 写线圈 0003（功能码 05）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写线圈 0003（功能码 05）被记录仪拒绝：异常码 04（设备故障）\n$")
         << QStringList{"02 10 00 26 00 01 02 00 00", "02 05 00 03 FF 00"};
 
     // The line's faults: every read still goes out, the first failure is named.
@@ -460,14 +465,14 @@ void TestCliCommands::downloadThroughOneFault()
                                    "1", "--pace", "9600"},
                    folder.path());
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    const CliFolder::Run faulted = folder.run(
-        {"download", "--out", folder.file("a.csv"), "--raw", folder.file("a.txt")});
+    const CliFolder::Run faulted =
+        folder.run({"download", "--out", folder.file("a.csv"), "--raw", folder.file("a.txt")});
     QCOMPARE(faulted.err, QString());
     QCOMPARE(faulted.exitCode, 0);
     // Page 3 was asked for again.
     QCOMPARE(faulted.tx.count(QStringLiteral("02 04 01 90 00 64")), reads);
-    const CliFolder::Run clean = folder.run(
-        {"download", "--out", folder.file("b.csv"), "--raw", folder.file("b.txt")});
+    const CliFolder::Run clean =
+        folder.run({"download", "--out", folder.file("b.csv"), "--raw", folder.file("b.txt")});
     QCOMPARE(clean.exitCode, 0);
     QCOMPARE(clean.tx.size(), 7);
     QCOMPARE(folder.read("a.txt"), folder.read("b.txt"));

@@ -43,9 +43,9 @@ public:
     // Test controls
     quint8 address = 2;
     qint64 replyDelayMs = 30;
-    int replyPieces = 1;       // a reply arrives in this many pieces...
-    qint64 pieceGapMs = 10;    // ...this far apart
-    int pieceBytes = 0;        // when above 0, pieces of this many bytes instead
+    int replyPieces = 1;    // a reply arrives in this many pieces...
+    qint64 pieceGapMs = 10; // ...this far apart
+    int pieceBytes = 0;     // when above 0, pieces of this many bytes instead
     // One transmitter, as on the real line: a reply starts only once the one
     // before has ended, so a late reply holds back the answers after it.
     bool oneAtATime = false;

@@ -87,8 +87,8 @@ private:
     // The answer among the bytes after request, skipping the first skip
     // bytes; windowMs is how long its reply was waited for and lastByteAt
     // when the last byte came (-1: none, or not known).
-    Reception judge(const QByteArray &request, QByteArray received, qsizetype skip,
-                    qint64 windowMs, qint64 lastByteAt);
+    Reception judge(const QByteArray &request, QByteArray received, qsizetype skip, qint64 windowMs,
+                    qint64 lastByteAt);
     RequestCycle *m_link;
 };
 
@@ -185,8 +185,8 @@ private:
     QString m_commandText;
     CrcBytes m_lastCrc;
     qint64 m_lastSentAt = 0;
-    qint64 m_lastSentEnd = 0;   // when the last request was all on the wire
-    qint64 m_lastWindowMs = 0;  // how long its reply was waited for
+    qint64 m_lastSentEnd = 0;  // when the last request was all on the wire
+    qint64 m_lastWindowMs = 0; // how long its reply was waited for
     std::optional<Settle> m_settle;
     WriteAnswer m_lastWrite;
     QByteArray m_lastWriteRequest;

@@ -126,7 +126,8 @@ void PageDownload::readOnePage()
     if (!address || *address < 0 || *address > kLastByteAddress)
         return m_view.tell(message::pageOutOfRange(numberText.trimmed(), plainDecimal(start)));
 
-    const PageRead read = ReadPage(m_ctx, *address, kPageRegisters, ReadPlan{nullptr, kReadsPerPage, true});
+    const PageRead read =
+        ReadPage(m_ctx, *address, kPageRegisters, ReadPlan{nullptr, kReadsPerPage, true});
     if (m_ctx.link.waiter().stopped())
         return;
     if (read.reads == 0)

@@ -11,7 +11,6 @@
 #include "core/records/RecordMessages.h"
 #include "core/records/RecordText.h"
 
-
 #include <QFile>
 #include <QTest>
 
@@ -194,8 +193,8 @@ void TstFastDownload::sameTextAsThePageDownload()
 {
     // Page 2 is damaged at every read; the line settles, and page 3 is read
     // once.
-    const QList<Fault> pages{Fault::None, Fault::CorruptCrc, Fault::CorruptCrc,
-                             Fault::CorruptCrc, Fault::None};
+    const QList<Fault> pages{Fault::None, Fault::CorruptCrc, Fault::CorruptCrc, Fault::CorruptCrc,
+                             Fault::None};
     QString texts[2];
     QByteArray files[2];
     QList<QByteArray> frames[2];
@@ -309,21 +308,20 @@ void TstFastDownload::lateOrLostRepliesCostARetry_data()
         };
         row("silent once") << fast << QList<int>{silent} << 0.0 << 0 << 2 << QList<qint64>{}
                            << false;
-        row("silent three times: a gap, named")
-            << fast << QList<int>{silent, silent, silent} << 0.0 << 0 << 3 << QList<qint64>{3}
-            << false;
+        row("silent three times: a gap, named") << fast << QList<int>{silent, silent, silent} << 0.0
+                                                << 0 << 3 << QList<qint64>{3} << false;
         // Page 3 three times, then pages 4 and 5 once each.
         row("three silent pages in a row: the line is silent")
             << fast << QList<int>{silent, silent, silent, silent, silent} << 0.0 << 0 << 3
             << QList<qint64>{3, 4, 5} << true;
         // In the fixed wait of a page (500 ms) the reply still ends in time.
-        row("late by half a window") << fast << QList<int>{late} << 0.5 << 0 << (fast ? 2 : 1)
-                                     << QList<qint64>{} << false;
+        row("late by half a window")
+            << fast << QList<int>{late} << 0.5 << 0 << (fast ? 2 : 1) << QList<qint64>{} << false;
         row("late by one and a half windows")
             << fast << QList<int>{late} << 1.5 << 0 << 2 << QList<qint64>{} << false;
         // The retry's own answer waits behind the late one: a second retry.
-        row("late by three windows") << fast << QList<int>{late} << 3.0 << 0 << 3
-                                     << QList<qint64>{} << false;
+        row("late by three windows")
+            << fast << QList<int>{late} << 3.0 << 0 << 3 << QList<qint64>{} << false;
         row("device failure (04) once")
             << fast << QList<int>{refused} << 0.0 << 4 << 2 << QList<qint64>{} << false;
         row("busy (06) once") << fast << QList<int>{refused} << 0.0 << 6 << 2 << QList<qint64>{}
