@@ -333,14 +333,24 @@ Result clock(Context &ctx)
     if (!writes)
         return fail(kUsage, QStringLiteral("时间 %1 无法写入时钟").arg(LoggerTime::format(target)));
     device::ClockBlockWrite write(logger.link());
-    write.progress = [&ctx](int done) {
+    // A write the logger refused or left unanswered ends the sequence: the
+    // clock is then not set, whatever a read-back would show.
+    Result refused;
+    write.progress = [&](int done) {
         ctx.progress.show(
             QStringLiteral("正在写时钟 %1/%2").arg(done).arg(device::ClockBlockWrite::kWrites));
+        if (refused.ok() && logger.link().line().isOpen()) {
+            refused = logger.written();
+            if (!refused.ok())
+                write.stop();
+        }
     };
     const auto written = write.run(device::kClock, *writes);
     ctx.progress.clear();
     // The coil went out at the start of its own wait.
     const qint64 coilAtMs = logger.waiter().nowMs() - RequestCycle::kCoilWriteWaitMs;
+    if (!refused.ok() && !logger.stopped())
+        return refused;
     if (!written || *written == WriteResult::PortClosed || logger.stopped())
         return logger.notSent();
     if (*written != WriteResult::Sent)
@@ -381,6 +391,8 @@ Result interval(Context &ctx)
                                                          int(*seconds >> 8), int(*seconds & 0xFF));
         if (w != WriteResult::Sent || logger.stopped())
             return logger.notSent();
+        if (Result refused = logger.written(); !refused.ok())
+            return refused;
     }
     const Read r = logger.read(device::kIntervalRegister, 1);
     if (!r.ok())
@@ -474,16 +486,23 @@ Result clear(Context &ctx)
     if (count) {
         WriteResult w = WriteResult::Sent;
         link.ModbusSetRegs(device::kRecordCountRegister, QByteArray(2, '\0'), &w);
-        if (w == WriteResult::Sent)
-            w = link.ModbusSetCoil(0x00, device::kTakeRecordCountCoil, 1);
         if (w != WriteResult::Sent || logger.stopped())
             return logger.notSent();
+        if (Result refused = logger.written(); !refused.ok())
+            return refused;
+        w = link.ModbusSetCoil(0x00, device::kTakeRecordCountCoil, 1);
+        if (w != WriteResult::Sent || logger.stopped())
+            return logger.notSent();
+        if (Result refused = logger.written(); !refused.ok())
+            return refused;
     }
     if (pointer) {
         WriteResult w = WriteResult::Sent;
         link.ModbusSetRegs(device::kRecordPointerRegister, QByteArray(4, '\0'), &w);
         if (w != WriteResult::Sent || logger.stopped())
             return logger.notSent();
+        if (Result refused = logger.written(); !refused.ok())
+            return refused;
     }
 
     Result result;

@@ -130,4 +130,39 @@ Result LoggerLink::failure(const Read &read, const QString &what) const
     return {};
 }
 
+Result LoggerLink::written() const
+{
+    const WriteAnswer w = m_link.lastWrite();
+    const QByteArray request = m_link.lastWriteRequest();
+    if (w.acknowledged() || request.size() < 8)
+        return {};
+    const quint8 function = quint8(request[1]);
+    const auto word = [&request](int at) {
+        return QStringLiteral("%1")
+            .arg(uint(quint8(request[at]) << 8 | quint8(request[at + 1])), 4, 16, QLatin1Char('0'))
+            .toUpper();
+    };
+    QString what;
+    if (function == 0x05)
+        what = QStringLiteral("写线圈 %1（功能码 05）").arg(word(2));
+    else if (function == 0x10)
+        what = QStringLiteral("写寄存器 %1 起 %2 个（功能码 10）")
+                   .arg(word(2))
+                   .arg(quint16(quint8(request[4]) << 8 | quint8(request[5])));
+    else
+        what = QStringLiteral("写寄存器 %1（功能码 %2）").arg(word(2), FormatHex(function));
+    switch (w.kind) {
+    case WriteAnswer::Kind::Acknowledged:
+        return {};
+    case WriteAnswer::Kind::Refused:
+        return fail(kReply, QStringLiteral("%1被记录仪拒绝：异常码 %2（%3）")
+                                .arg(what, FormatHex(w.code), exceptionMeaning(w.code)));
+    case WriteAnswer::Kind::NoReply:
+        return fail(kReply, QStringLiteral("%1：记录仪没有应答").arg(what));
+    case WriteAnswer::Kind::Damaged:
+        return fail(kReply, QStringLiteral("%1：应答不是对它的确认").arg(what));
+    }
+    return {};
+}
+
 } // namespace tq::cli

@@ -80,6 +80,11 @@ public:
     Result failure(const Read &read, const QString &what) const;
     // The failure when the port closed under the command, or a signal ended it.
     Result notSent() const;
+    // The failure of the last write that went out, unless it was
+    // acknowledged: refused (the function, the register or coil, the
+    // exception code and its meaning), not answered, or answered with bytes
+    // that are no reply to it. Nothing when no write went out.
+    Result written() const;
 
     // Every frame written to the trace so far; what the trace could not take.
     void flushTrace() { m_traced.flush(); }

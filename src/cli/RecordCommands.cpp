@@ -292,6 +292,8 @@ Result download(Context &ctx)
     ctx.progress.clear();
     if (!fetched.result.ok())
         return fetched.result;
+    if (!fetched.notice.isEmpty())
+        terminal::errorLine(kPrefix + fetched.notice);
 
     if (!raw.isEmpty()) {
         QString error;

@@ -50,6 +50,12 @@ Fetched fetchRecords(LoggerLink &logger, bool all,
     case End::InfoNotRead:
         f.result = fail(kReply, r.error);
         break;
+    case End::LineSilent:
+        // What was read is kept; the pages not asked for are missing too.
+        f.notice = records::message::lineSilent(records::FastDownload::kSilentPages);
+        for (qint64 p = r.pagesAsked + 1; p <= r.pages; ++p)
+            f.missedPages.append(p);
+        break;
     }
     return f;
 }

@@ -19,6 +19,7 @@ struct Fetched {
     qint64 recordCount = 0;
     qint64 pages = 0;
     bool noRecords = false;
+    QString notice; // why the download ended early, when it still gave data
 };
 
 // The fast verified download: the record count and pointer, then the pages

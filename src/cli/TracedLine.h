@@ -58,6 +58,7 @@ public:
     QString errorString() const override { return m_inner.errorString(); }
     void discardInput() override;
     void discardOutput() override { m_inner.discardOutput(); }
+    bool hasWire() const override { return m_inner.hasWire(); }
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
     void setArrivalHandler(std::function<void()> handler) override

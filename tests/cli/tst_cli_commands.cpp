@@ -6,6 +6,7 @@
 #include "XlsReadBack.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +49,9 @@ private slots:
 
     void downloadOutputs();
     void downloadNamesMissingPages();
+    void downloadThroughOneFault_data();
+    void downloadThroughOneFault();
+    void downloadEndsWhenThePortCloses();
     void downloadChecksItsFilesFirst_data();
     void downloadChecksItsFilesFirst();
     void exportOfTheRawText();
@@ -124,17 +128,26 @@ void TestCliCommands::commands_data()
     QTest::newRow("clock --set, read back")
         << clock << QStringList{"clock", "--set", "2030-01-02 03:04:05"} << good << 0
         << QStringLiteral("^2030-01-02 03:04:0[5-9]\n$") << QStringLiteral("^$") << clockWrite;
-    QTest::newRow("clock --set refused by the logger")
-        << QStringList{"--clock", kClock, "--fault", "exception", "--fault-function", "6"}
-        << QStringList{"clock", "--set", "2030-01-02 03:04:05"} << good << 5
-        << QStringLiteral("^2015-07-30 08:44:[23]\\d\n$")
-        << QStringLiteral("^tq8860m-cli: 写入 2030-01-02 03:04:05 后读回 2015-07-30 08:44:[23]\\d，"
-                          "相差 .* 秒（允许 2 秒）：记录仪没有接受新时间\n$")
-        << clockWrite;
-    QTest::newRow("clock --set now, refused")
-        << QStringList{"--clock", kClock, "--fault", "exception", "--fault-function", "6"}
-        << QStringList{"clock", "--set", "now"} << good << 5 << QStringLiteral("^2015-07-30")
-        << QStringLiteral("记录仪没有接受新时间") << QStringList{"*"};
+    // A write the logger refuses or leaves unanswered ends the command with
+    // exit status 4 and names it; nothing is read back.
+    const QStringList refusing{"--clock", kClock, "--fault", "exception", "--fault-function"};
+    QTest::newRow("clock --set, a register refused")
+        << refusing + QStringList{"6"} << QStringList{"clock", "--set", "2030-01-02 03:04:05"}
+        << good << 4 << QStringLiteral("^$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写寄存器 0025（功能码 06）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << clockWrite.mid(0, 1);
+    QTest::newRow("clock --set, the coil refused")
+        << refusing + QStringList{"5"} << QStringList{"clock", "--set", "2030-01-02 03:04:05"}
+        << good << 4 << QStringLiteral("^$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写线圈 0008（功能码 05）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << clockWrite.mid(0, 5);
+    QTest::newRow("clock --set now, the coil unanswered")
+        << QStringList{"--clock", kClock, "--fault", "silent", "--fault-function", "5"}
+        << QStringList{"clock", "--set", "now"} << good << 4 << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 写线圈 0008（功能码 05）：记录仪没有应答\n$")
+        << QStringList{"*"};
     QTest::newRow("clock --set, not a time")
         << QStringList{} << QStringList{"clock", "--set", "2030-13-01 00:00:00"} << good << 2
         << QStringLiteral("^$") << QStringLiteral("^tq8860m-cli: --set 应为 now 或")
@@ -149,9 +162,15 @@ void TestCliCommands::commands_data()
         << QStringList{"02 06 00 2D 00 1E", "02 03 00 2D 00 01"};
     QTest::newRow("interval --set refused")
         << QStringList{"--fault", "exception", "--fault-function", "6"}
-        << QStringList{"interval", "--set", "30"} << good << 5 << QStringLiteral("^60\n$")
-        << QStringLiteral("^tq8860m-cli: 写入记录间隔 30 秒后读回 60 秒：记录仪没有接受\n$")
-        << QStringList{"02 06 00 2D 00 1E", "02 03 00 2D 00 01"};
+        << QStringList{"interval", "--set", "120"} << good << 4 << QStringLiteral("^$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写寄存器 002D（功能码 06）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << QStringList{"02 06 00 2D 00 78"};
+    QTest::newRow("interval --set unanswered")
+        << QStringList{"--fault", "silent", "--fault-function", "6"}
+        << QStringList{"interval", "--set", "120"} << good << 4 << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 写寄存器 002D（功能码 06）：记录仪没有应答\n$")
+        << QStringList{"02 06 00 2D 00 78"};
     QTest::newRow("interval --set out of range")
         << QStringList{} << QStringList{"interval", "--set", "65536"} << good << 2
         << QStringLiteral("^$") << QStringLiteral("--set 应为 0 到 65535 的整数") << QStringList{};
@@ -182,6 +201,20 @@ void TestCliCommands::commands_data()
         << QStringList{"02 10 00 26 00 01 02 00 00", "02 05 00 03 FF 00",
                        "02 10 00 27 00 02 04 00 00 00 00", "02 03 00 26 00 01",
                        "02 03 00 27 00 02"};
+
+    QTest::newRow("clear, the count refused")
+        << QStringList{"--fault", "exception", "--fault-function", "16"}
+        << QStringList{"clear", "--count", "--pointer", "--yes"} << good << 4
+        << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 写寄存器 0026 起 1 个（功能码 10）被记录仪拒绝：异常码 "
+                          "04（设备故障）\n$")
+        << QStringList{"02 10 00 26 00 01 02 00 00"};
+    QTest::newRow("clear, the coil refused")
+        << QStringList{"--fault", "exception", "--fault-function", "5"}
+        << QStringList{"clear", "--count", "--yes"} << good << 4 << QStringLiteral("^$")
+        << QStringLiteral(
+               "^tq8860m-cli: 写线圈 0003（功能码 05）被记录仪拒绝：异常码 04（设备故障）\n$")
+        << QStringList{"02 10 00 26 00 01 02 00 00", "02 05 00 03 FF 00"};
 
     // The line's faults: every read still goes out, the first failure is named.
     QTest::newRow("silent logger")
@@ -403,6 +436,72 @@ void TestCliCommands::downloadNamesMissingPages()
     QVERIFY2(r.err.contains(QStringLiteral("被它截断的 1 条记录已略去")), qPrintable(r.err));
     // Pages 1 and 2 hold records 1-14 whole, and the start of record 15.
     QCOMPARE(QString::fromUtf8(folder.read("records.csv")).count(u'\n'), 1 + 14);
+}
+
+// One fault on the replies of page 3, on a line paced at 9600 baud: the
+// download still gets every page as the logger holds it (a second download,
+// after the fault, tells), none shifted.
+void TestCliCommands::downloadThroughOneFault_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::addColumn<int>("reads"); // of page 3
+    // A page at 9600 baud waits 222 ms on the wire and 100 ms more. Late by
+    // more than two such windows, the retry's own answer comes behind the
+    // late one, after the retry's window: a second retry.
+    QTest::newRow("a lost request") << QStringList{"--fault", "silent"} << 2;
+    QTest::newRow("late by 160 ms") << QStringList{"--fault", "late", "--late-ms", "160"} << 2;
+    QTest::newRow("late by 480 ms") << QStringList{"--fault", "late", "--late-ms", "480"} << 2;
+    QTest::newRow("late by 1000 ms") << QStringList{"--fault", "late", "--late-ms", "1000"} << 3;
+    QTest::newRow("device failure (04)") << QStringList{"--fault", "exception"} << 2;
+}
+
+void TestCliCommands::downloadThroughOneFault()
+{
+    QFETCH(QStringList, fault);
+    QFETCH(int, reads);
+    CliFolder folder;
+    SimProcess sim(kThirtyRecords + fault +
+                       QStringList{"--fault-function", "4", "--fault-every", "3", "--fault-limit",
+                                   "1", "--pace", "9600"},
+                   folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const CliFolder::Run faulted =
+        folder.run({"download", "--out", folder.file("a.csv"), "--raw", folder.file("a.txt")});
+    QCOMPARE(faulted.err, QString());
+    QCOMPARE(faulted.exitCode, 0);
+    // Page 3 was asked for again.
+    QCOMPARE(faulted.tx.count(QStringLiteral("02 04 01 90 00 64")), reads);
+    const CliFolder::Run clean =
+        folder.run({"download", "--out", folder.file("b.csv"), "--raw", folder.file("b.txt")});
+    QCOMPARE(clean.exitCode, 0);
+    QCOMPARE(clean.tx.size(), 7);
+    QCOMPARE(folder.read("a.txt"), folder.read("b.txt"));
+    QCOMPARE(folder.read("a.csv"), folder.read("b.csv"));
+    QCOMPARE(decodeMemory(QString::fromUtf8(folder.read("a.txt"))).size(), 30);
+}
+
+// The simulator goes away in the middle of a download of the whole memory:
+// the port is seen closed, and the command ends at once with exit status 3.
+void TestCliCommands::downloadEndsWhenThePortCloses()
+{
+    CliFolder folder;
+    SimProcess sim(kThirtyRecords + QStringList{"--pace", "9600"}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QProcess cli;
+    cli.start(qEnvironmentVariable("TQ_CLI"),
+              {"download", "--all", "--out", folder.file("a.csv"), "--folder", folder.path(),
+               "--user", "demo", "--password-file", folder.file("password")});
+    QVERIFY(cli.waitForStarted());
+    QVERIFY(!cli.waitForFinished(1500)); // some pages in
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(sim.stop());
+    QVERIFY(cli.waitForFinished(10000));
+    QCOMPARE(cli.exitCode(), 3);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(err.endsWith(QStringLiteral("tq8860m-cli: 串口 COM1 已关闭\n")), qPrintable(err));
+    // At once: not after the timeouts of the pages left.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestCliCommands::downloadChecksItsFilesFirst_data()

@@ -140,14 +140,19 @@ void FakeLogger::write(const QByteArray &bytes)
         (*reply)[reply->size() - 1] = char(quint8(reply->at(reply->size() - 1)) ^ 0x5A);
         break;
     case Fault::Exception:
-        reply = withCrc(QByteArray() + bytes.at(0) + char(quint8(bytes.at(1)) | 0x80) + char(0x02));
+        reply = withCrc(QByteArray() + bytes.at(0) + char(quint8(bytes.at(1)) | 0x80) +
+                        char(exceptionCode));
         break;
     }
     // A reply may come in pieces, as a line hands bytes over in bursts.
     const int pieces = qMax(1, replyPieces);
-    const qsizetype step = (reply->size() + pieces - 1) / pieces;
-    for (int k = 0; k * step < reply->size(); ++k)
-        m_inFlight.append({reply->mid(k * step, step), now + delay + k * pieceGapMs});
+    const qsizetype step =
+        pieceBytes > 0 ? qsizetype(pieceBytes) : (reply->size() + pieces - 1) / pieces;
+    const qint64 start = (oneAtATime ? qMax(now, m_sendingUntil) : now) + delay;
+    for (int k = 0; k * step < reply->size(); ++k) {
+        m_inFlight.append({reply->mid(k * step, step), start + k * pieceGapMs});
+        m_sendingUntil = start + k * pieceGapMs;
+    }
 }
 
 std::optional<QByteArray> FakeLogger::model(const QByteArray &req)

@@ -43,10 +43,15 @@ public:
     // Test controls
     quint8 address = 2;
     qint64 replyDelayMs = 30;
-    int replyPieces = 1;       // a reply arrives in this many pieces...
-    qint64 pieceGapMs = 10;    // ...this far apart
+    int replyPieces = 1;    // a reply arrives in this many pieces...
+    qint64 pieceGapMs = 10; // ...this far apart
+    int pieceBytes = 0;     // when above 0, pieces of this many bytes instead
+    // One transmitter, as on the real line: a reply starts only once the one
+    // before has ended, so a late reply holds back the answers after it.
+    bool oneAtATime = false;
     qint64 lateDelayMs = 250;  // for Fault::Late
     int truncateTo = 4;        // for Fault::Truncate
+    quint8 exceptionCode = 2;  // for Fault::Exception
     Fault fault = Fault::None; // for every request...
     QList<Fault> script;       // ...unless a scripted fault is queued (one per request)
     bool failOpen = false;     // open() fails, with openError as the reason
@@ -85,4 +90,5 @@ private:
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;
     QList<Sent> m_inFlight;
+    qint64 m_sendingUntil = 0; // the last piece of the last reply
 };

@@ -3,13 +3,25 @@
 #include "core/link/PortOpenError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
 
 namespace tq {
 
-QtSerialLine::QtSerialLine(QString programFolder) : m_map(std::move(programFolder)) {}
+QtSerialLine::QtSerialLine(QString programFolder) : m_map(std::move(programFolder))
+{
+    // A device that went away (a USB adapter pulled, the other end of a
+    // pseudo-terminal closed) leaves the port open but dead: every request
+    // would then wait out its timeout. Closed, it is seen as closed.
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError && m_port.isOpen()) {
+            m_error = m_port.errorString();
+            m_port.close();
+        }
+    });
+}
 
 void QtSerialLine::setArrivalHandler(std::function<void()> handler)
 {
@@ -109,6 +121,8 @@ bool QtSerialLine::openAt(const QString &path)
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
+    const QString device = QFileInfo(path).canonicalFilePath();
+    m_hasWire = !device.startsWith(QLatin1String("/dev/pts/"));
     return m_port.open(QIODevice::ReadWrite);
 }
 

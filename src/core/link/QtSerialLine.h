@@ -33,6 +33,7 @@ public:
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
     void setArrivalHandler(std::function<void()> handler) override;
+    bool hasWire() const override { return m_hasWire; }
 
     // "9600,N,8,1" -> 9600; only no parity, 8 data bits and 1 stop bit are
     // in use. 0 when the text is not such a setting.
@@ -49,6 +50,7 @@ private:
     QString m_devicePath; // when set, used in place of "COMn"
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;
+    bool m_hasWire = true;
     QStringList m_reported; // map problems already written to the standard error
 };
 

@@ -88,4 +88,48 @@ Answer findAnswer(const QByteArray &received, const ReplyShape &shape,
     return answer;
 }
 
+WriteAnswer judgeWrite(const QByteArray &request, const QByteArray &received)
+{
+    WriteAnswer w;
+    if (received.isEmpty() || request.size() < 8)
+        return w;
+    QByteArray ack = request.left(6);
+    appendCrc(ack);
+    if (received.contains(ack)) {
+        w.kind = WriteAnswer::Kind::Acknowledged;
+        return w;
+    }
+    const quint8 refused = quint8(request[1]) | 0x80;
+    for (qsizetype at = 0; at + kExceptionBytes <= received.size(); ++at) {
+        if (received[at] == request[0] && quint8(received[at + 1]) == refused &&
+            crcAt(received, at, kExceptionBytes)) {
+            w.kind = WriteAnswer::Kind::Refused;
+            w.code = quint8(received[at + 2]);
+            return w;
+        }
+    }
+    w.kind = WriteAnswer::Kind::Damaged;
+    return w;
+}
+
+QString exceptionMeaning(quint8 code)
+{
+    switch (code) {
+    case 0x01:
+        return QStringLiteral("非法功能");
+    case 0x02:
+        return QStringLiteral("非法数据地址");
+    case 0x03:
+        return QStringLiteral("非法数据值");
+    case 0x04:
+        return QStringLiteral("设备故障");
+    case 0x05:
+        return QStringLiteral("已确认，处理中");
+    case 0x06:
+        return QStringLiteral("设备忙");
+    default:
+        return QStringLiteral("未知");
+    }
+}
+
 } // namespace tq

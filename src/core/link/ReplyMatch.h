@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -50,5 +51,20 @@ struct Answer {
 // taken.
 Answer findAnswer(const QByteArray &received, const ReplyShape &shape,
                   const std::optional<ReplyShape> &earlier = std::nullopt);
+
+// What came after a write request (function 5, 6 or 16): its acknowledgement
+// (the request itself for 5 and 6, its first six bytes for 16), the logger's
+// refusal, nothing, or bytes that are neither.
+struct WriteAnswer {
+    enum class Kind { Acknowledged, Refused, NoReply, Damaged };
+    Kind kind = Kind::NoReply;
+    quint8 code = 0; // the exception code of a refusal
+    bool acknowledged() const { return kind == Kind::Acknowledged; }
+};
+WriteAnswer judgeWrite(const QByteArray &request, const QByteArray &received);
+
+// What an exception code means: "非法数据地址" for 02; "未知" for a code the
+// protocol does not name.
+QString exceptionMeaning(quint8 code);
 
 } // namespace tq

@@ -3,6 +3,9 @@
 #include "core/link/Frame.h"
 #include "core/link/Hex.h"
 #include "core/link/NumberText.h"
+#include "core/link/QtSerialLine.h"
+
+#include <utility>
 
 namespace tq {
 
@@ -25,6 +28,7 @@ bool Cycle::portOpen() const
 void Cycle::prepare()
 {
     m_link->m_display.showLamp(Lamp::Yellow);
+    settle();
     m_link->m_line.discardInput();
 }
 
@@ -35,55 +39,100 @@ void Cycle::discardInput()
 
 void Cycle::send(const QByteArray &frame)
 {
-    m_link->m_lastSentAt = m_link->m_waiter.nowMs();
-    m_link->m_lastCrc = frameCrc(frame);
-    m_link->m_line.write(frame);
-    m_link->m_commandText += CommandEcho(frame);
-    m_link->m_display.setCommandText(m_link->m_commandText);
+    settle();
+    RequestCycle &link = *m_link;
+    link.m_lastSentAt = link.m_waiter.nowMs();
+    link.m_lastSentEnd =
+        link.m_lastSentAt +
+        (link.m_line.hasWire()
+             ? LineTiming::wireMs(frame.size(), QtSerialLine::baudOf(link.m_line.settings()))
+             : 0);
+    link.m_lastWindowMs = 0;
+    link.m_lastCrc = frameCrc(frame);
+    link.m_line.write(frame);
+    link.m_commandText += CommandEcho(frame);
+    link.m_display.setCommandText(link.m_commandText);
 }
 
 void Cycle::wait(qint32 ms)
 {
+    m_link->m_lastWindowMs += qMax(ms, 0);
     m_link->m_waiter.delayMs(ms);
 }
 
 QByteArray Cycle::take()
 {
-    const QByteArray received = m_link->m_line.readAll();
-    // The late answer that was looked out for has come, and gone with these
-    // bytes.
-    auto &unanswered = m_link->m_unanswered;
-    if (unanswered && findAnswer(received, unanswered->shape).kind != Answer::Kind::None)
-        unanswered.reset();
-    return received;
+    return m_link->m_line.readAll();
 }
 
-std::optional<ReplyShape> Cycle::earlierUnanswered(const QByteArray &request) const
+void RequestCycle::owe(qint64 windowMs, qint64 quietFrom)
 {
-    const RequestCycle &link = *m_link;
-    if (link.m_unanswered && link.m_unanswered->request != request &&
-        link.m_waiter.nowMs() - link.m_unanswered->sentAt <= RequestCycle::kLateAnswerMs)
-        return link.m_unanswered->shape;
-    return std::nullopt;
+    const qint64 quietMs = 2 * windowMs;
+    if (!m_settle || quietFrom + quietMs > m_settle->quietFrom + m_settle->quietMs)
+        m_settle = Settle{quietMs, quietFrom};
+}
+
+void Cycle::settle()
+{
+    RequestCycle &link = *m_link;
+    if (!link.m_settle)
+        return;
+    const RequestCycle::Settle s = *std::exchange(link.m_settle, std::nullopt);
+    Waiter &waiter = link.m_waiter;
+    const qint64 limit = waiter.nowMs() + RequestCycle::kSettleLimit / 2 * s.quietMs;
+    qint64 quietFrom = s.quietFrom;
+    QByteArray dropped;
+    link.m_line.setArrivalHandler([&waiter] { waiter.wake(); });
+    for (;;) {
+        const QByteArray more = link.m_line.readAll();
+        const qint64 now = waiter.nowMs();
+        if (!more.isEmpty()) {
+            // A late reply, or the rest of one: shown, never taken.
+            dropped += more;
+            quietFrom = now;
+            link.m_display.setStateText(ShowHex(dropped));
+        }
+        const qint64 until = qMin(quietFrom + s.quietMs, limit);
+        if (now >= until || waiter.stopped() || !link.m_line.isOpen())
+            break;
+        waiter.waitForBytes(qint32(until - now));
+    }
+    link.m_line.setArrivalHandler({});
+}
+
+void Cycle::expectLateReply()
+{
+    RequestCycle &link = *m_link;
+    link.owe(link.m_lastWindowMs, link.m_waiter.nowMs());
+    link.m_recovering = true;
 }
 
 Reception Cycle::takeAnswer(const QByteArray &request)
 {
-    const auto earlier = earlierUnanswered(request);
-    return judge(request, take(), earlier);
+    const QByteArray received = take();
+    // Bytes were waiting at the end of the wait: the last may have come then.
+    const qint64 lastByteAt = received.isEmpty() ? -1 : m_link->m_waiter.nowMs();
+    return judge(request, received, 0, m_link->m_lastWindowMs, lastByteAt);
 }
 
 Reception Cycle::awaitRead(const QByteArray &request, const LineTiming &timing)
 {
     RequestCycle &link = *m_link;
     const auto shape = ReplyShape::ofRead(request);
-    const auto earlier = earlierUnanswered(request);
     send(request);
     const qint64 replyBytes = shape && shape->dataBytes >= 0 ? 5 + shape->dataBytes : 255;
-    const qint64 deadline = link.m_waiter.nowMs() + timing.timeoutMs(request.size(), replyBytes);
+    const qint64 window = timing.timeoutMs(request.size(), replyBytes);
+    link.m_lastWindowMs = window;
+    const qint64 deadline = link.m_lastSentAt + window;
+    // Bytes seen before the request was all on the wire began before it: no
+    // answer of its own can be among them.
+    const qint64 sentEnd =
+        link.m_lastSentAt +
+        (link.m_line.hasWire() ? LineTiming::wireMs(request.size(), timing.baud) : 0);
     const qint64 gap = timing.gapMs();
     link.m_line.setArrivalHandler([&link] { link.m_waiter.wake(); });
     QByteArray received;
+    qsizetype early = 0;
     qint64 lastBytesAt = -1;
     for (;;) {
         const QByteArray more = link.m_line.readAll();
@@ -91,28 +140,25 @@ Reception Cycle::awaitRead(const QByteArray &request, const LineTiming &timing)
         if (!more.isEmpty()) {
             received += more;
             lastBytesAt = now;
+            if (now < sentEnd)
+                early = received.size();
             // A whole frame that answers: no need to wait for anything more.
-            // One that would answer an earlier request too may be followed
-            // by this one's own, so the line is watched on.
-            if (shape) {
-                const Answer::Kind kind = findAnswer(received, *shape, earlier).kind;
-                if (kind == Answer::Kind::Reply || kind == Answer::Kind::Exception)
-                    break;
-            }
+            if (shape && findAnswer(received.mid(early), *shape).kind != Answer::Kind::None)
+                break;
         }
         qint64 until = deadline;
-        if (lastBytesAt >= 0)
+        if (lastBytesAt >= 0 && received.size() > early)
             until = qMin(until, lastBytesAt + gap);
         if (now >= until || link.m_waiter.stopped() || !link.m_line.isOpen())
             break;
         link.m_waiter.waitForBytes(qint32(until - now));
     }
     link.m_line.setArrivalHandler({});
-    return judge(request, received, earlier);
+    return judge(request, received, early, window, lastBytesAt);
 }
 
-Reception Cycle::judge(const QByteArray &request, QByteArray received,
-                       const std::optional<ReplyShape> &earlier)
+Reception Cycle::judge(const QByteArray &request, QByteArray received, qsizetype skip,
+                       qint64 windowMs, qint64 lastByteAt)
 {
     RequestCycle &link = *m_link;
     const auto shape = ReplyShape::ofRead(request);
@@ -120,17 +166,15 @@ Reception Cycle::judge(const QByteArray &request, QByteArray received,
     r.received = std::move(received);
     if (!shape)
         return r;
-    r.answer = findAnswer(r.received, *shape, earlier);
-    switch (r.answer.kind) {
-    case Answer::Kind::Reply:
-    case Answer::Kind::Exception:
-        link.m_unanswered.reset();
-        break;
-    case Answer::Kind::None:
-    case Answer::Kind::Ambiguous:
-        // Its own answer may still be on its way.
-        link.m_unanswered = RequestCycle::Unanswered{request, *shape, link.m_lastSentAt};
-        break;
+    r.answer = findAnswer(r.received.mid(skip), *shape);
+    if (r.answer.kind == Answer::Kind::Reply || r.answer.kind == Answer::Kind::Exception) {
+        // Taken by a retry, it may be the late answer of the read before,
+        // with this read's own still to come.
+        if (std::exchange(link.m_recovering, false))
+            link.owe(windowMs, link.m_waiter.nowMs());
+    } else {
+        link.owe(windowMs, qMax(link.m_lastSentEnd, lastByteAt));
+        link.m_recovering = true;
     }
     return r;
 }
@@ -223,6 +267,8 @@ std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const
 
 WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho)
 {
+    m_lastWrite = {};
+    m_lastWriteRequest.clear();
     auto cycle = begin();
     if (!cycle)
         return WriteResult::Busy;
@@ -230,6 +276,12 @@ WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QStri
         return WriteResult::PortClosed;
     cycle->prepare();
     const QByteArray reply = cycle->transact(frame, waitMs);
+    m_lastWriteRequest = frame;
+    m_lastWrite = judgeWrite(frame, reply);
+    // A write not answered in time may still be answered.
+    if (m_lastWrite.kind == WriteAnswer::Kind::NoReply ||
+        m_lastWrite.kind == WriteAnswer::Kind::Damaged)
+        owe(waitMs, reply.isEmpty() ? m_lastSentEnd : m_waiter.nowMs());
     if (replyEcho)
         *replyEcho = ShowHex(reply);
     else

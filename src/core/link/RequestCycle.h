@@ -49,8 +49,8 @@ public:
     // Every byte waiting.
     QByteArray take();
     // Every byte waiting, and the answer to request among them (see
-    // findAnswer). A read that gets no answer is remembered for a while, so
-    // that its late answer is not taken for the answer to the next one.
+    // findAnswer). After a read that gets no answer the line settles before
+    // the next request (see settle).
     Reception takeAnswer(const QByteArray &request);
     // Sends the frame, waits ms and takes every byte that came.
     QByteArray transact(const QByteArray &frame, qint32 ms);
@@ -60,7 +60,17 @@ public:
     // a frame answers it, until the line has been quiet for the frame gap
     // after some bytes, or until the timeout of the request and its reply on
     // the wire; the window stays live and the processor sleeps meanwhile.
+    // A frame that began before the request was all on the wire is not its
+    // answer.
     Reception awaitRead(const QByteArray &request, const LineTiming &timing);
+    // The answer taken from the last read was not that request's own (the
+    // caller found it belongs elsewhere): its own may still come, so the
+    // line settles before the next request.
+    void expectLateReply();
+    // Before a request: when an earlier reply may still be on its way, waits
+    // until the line has been quiet for the settling time, and shows and
+    // drops whatever came meanwhile. Called by prepare() and send().
+    void settle();
     // txtState shows the reply echo.
     void showReply(const QByteArray &reply);
     // Drops the waiting input again (between two requests of one command).
@@ -74,10 +84,11 @@ public:
 private:
     friend class RequestCycle;
     explicit Cycle(RequestCycle *link) : m_link(link) {}
-    // The reply shape of a different read just before, still unanswered.
-    std::optional<ReplyShape> earlierUnanswered(const QByteArray &request) const;
-    Reception judge(const QByteArray &request, QByteArray received,
-                    const std::optional<ReplyShape> &earlier);
+    // The answer among the bytes after request, skipping the first skip
+    // bytes; windowMs is how long its reply was waited for and lastByteAt
+    // when the last byte came (-1: none, or not known).
+    Reception judge(const QByteArray &request, QByteArray received, qsizetype skip, qint64 windowMs,
+                    qint64 lastByteAt);
     RequestCycle *m_link;
 };
 
@@ -127,6 +138,11 @@ public:
 
     void DelayMs(qint32 ms) { m_waiter.delayMs(ms); }
 
+    // What came of the last write that went out: acknowledged, refused (with
+    // its exception code), no reply or bytes that are neither; and its frame.
+    WriteAnswer lastWrite() const { return m_lastWrite; }
+    QByteArray lastWriteRequest() const { return m_lastWriteRequest; }
+
     QString commandText() const { return m_commandText; }
     CrcBytes lastCrc() const { return m_lastCrc; }
     SerialLine &line() { return m_line; }
@@ -143,15 +159,23 @@ private:
     std::optional<quint8> writeAddress(WriteResult *why) const;
     WriteResult runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho);
 
-    // A read that got no answer, and when it went out: its answer may still
-    // arrive inside a later request's wait.
-    struct Unanswered {
-        QByteArray request;
-        ReplyShape shape;
-        qint64 sentAt = 0;
+    // The settling rule. A request whose reply did not come whole in time
+    // may still be answered: the logger was slow, or it is still sending.
+    // Modbus RTU replies carry no request number, so such a reply would be
+    // taken for the answer to whatever was asked next, and a download would
+    // shift by a page. So before the next request the line must have been
+    // quiet for twice that request's reply window (its timeout, or its fixed
+    // wait), counted from the end of the request or from the last byte that
+    // came, whichever is later: long enough for a reply as late again as the
+    // window to start and, once started, to end. After a silent request that
+    // is one more window; a line that never falls quiet is waited on for at
+    // most kSettleLimit windows.
+    struct Settle {
+        qint64 quietMs = 0;
+        qint64 quietFrom = 0;
     };
-    // How long after its request a late answer is still looked out for.
-    static constexpr qint64 kLateAnswerMs = 2000;
+    static constexpr int kSettleLimit = 10;
+    void owe(qint64 windowMs, qint64 quietFrom);
 
     std::unique_ptr<CommandGate> m_ownGate;
     SerialLine &m_line;
@@ -161,7 +185,14 @@ private:
     QString m_commandText;
     CrcBytes m_lastCrc;
     qint64 m_lastSentAt = 0;
-    std::optional<Unanswered> m_unanswered;
+    qint64 m_lastSentEnd = 0;  // when the last request was all on the wire
+    qint64 m_lastWindowMs = 0; // how long its reply was waited for
+    std::optional<Settle> m_settle;
+    WriteAnswer m_lastWrite;
+    QByteArray m_lastWriteRequest;
+    // The last read got no answer: the answer a retry takes may be that
+    // read's late one, and the retry's own may follow it.
+    bool m_recovering = false;
 };
 
 } // namespace tq

@@ -37,6 +37,9 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     // Every byte received and not yet taken, in arrival order.
     virtual QByteArray readAll() = 0;
+    // Whether bytes take their time on a wire here. A pseudo-terminal has
+    // none: a reply can follow its request at once.
+    virtual bool hasWire() const { return true; }
     // Called whenever bytes arrive, until replaced; an empty handler calls
     // nothing. A line that cannot tell leaves the waiting to the clock.
     virtual void setArrivalHandler(std::function<void()> handler) { (void)handler; }

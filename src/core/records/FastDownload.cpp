@@ -85,6 +85,7 @@ FastDownload::Result FastDownload::run(bool allPages)
         r.pages = qMin(r.pointer / kPageBytes + 1, kLastByteAddress / kPageBytes + 1);
     }
 
+    int silentPages = 0; // pages in a row with no byte back
     for (qint64 page = 1; page <= r.pages; ++page) {
         if (!m_ctx.state.continueFlag || waiter.stopped()) {
             r.end = Result::End::Stopped;
@@ -92,7 +93,11 @@ FastDownload::Result FastDownload::run(bool allPages)
         }
         if (onProgress)
             onProgress({page, r.pages});
-        const PageRead read = ReadPage(m_ctx, (page - 1) * kPageBytes, kPageRegisters, &m_timing);
+        // After a page that got no byte at all, the next is asked once: a
+        // dead line then ends the download within a few timeouts.
+        const PageRead read =
+            ReadPage(m_ctx, (page - 1) * kPageBytes, kPageRegisters,
+                     ReadPlan{&m_timing, silentPages > 0 ? 1 : kReadsPerPage, true});
         if (waiter.stopped()) {
             r.end = Result::End::Stopped;
             break;
@@ -110,6 +115,11 @@ FastDownload::Result FastDownload::run(bool allPages)
         if (read.fileFailed) {
             r.end = Result::End::FileFailed;
             r.error = read.fileError;
+            break;
+        }
+        silentPages = read.silent ? silentPages + 1 : 0;
+        if (silentPages >= kSilentPages) {
+            r.end = Result::End::LineSilent;
             break;
         }
         // Commands clicked meanwhile run between two pages.

@@ -25,7 +25,7 @@ public:
         qint64 pages;
     };
     struct Result {
-        enum class End { Done, NoRecords, Stopped, PortLost, FileFailed, InfoNotRead };
+        enum class End { Done, NoRecords, Stopped, PortLost, FileFailed, InfoNotRead, LineSilent };
         End end = End::Done;
         qint64 recordCount = 0;
         qint64 pointer = 0;
@@ -52,6 +52,9 @@ public:
 
     // Reads of the count and pointer before the download gives up.
     static constexpr int kInfoReads = 3;
+    // Pages in a row that got not one byte back before the download stops:
+    // the line is dead, or the logger gone.
+    static constexpr int kSilentPages = 3;
 
 private:
     CoreContext &m_ctx;

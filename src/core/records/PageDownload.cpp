@@ -4,6 +4,7 @@
 #include "core/link/NumberText.h"
 #include "core/link/RequestCycle.h"
 #include "core/records/DownloadSteps.h"
+#include "core/records/PageReader.h"
 #include "core/records/RecordMessages.h"
 #include "core/records/RecordText.h"
 #include "core/settings/ProgramState.h"
@@ -43,7 +44,8 @@ void PageDownload::readPages(bool wholeMemory)
 
     QList<qint64> missed;
     QString cause;
-    qint64 next = 0; // the first page not asked for
+    qint64 next = 0;     // the first page not asked for
+    int silentPages = 0; // pages in a row with no byte back
     Waiter &waiter = m_ctx.link.waiter();
     {
         const CommandGate::Mark downloading(m_ctx.gate, CommandGate::Activity::PageDownload);
@@ -51,7 +53,11 @@ void PageDownload::readPages(bool wholeMemory)
             m_view.showCounter(QString::number(i));
             if (!m_ctx.state.continueFlag)
                 break;
-            const PageRead page = ReadPage(m_ctx, i * kPageBytes, kPageRegisters);
+            // A page lost for one missing reply is asked again; after a page
+            // that got no byte at all, the next is asked once.
+            const PageRead page =
+                ReadPage(m_ctx, i * kPageBytes, kPageRegisters,
+                         ReadPlan{nullptr, silentPages > 0 ? 1 : kReadsPerPage, true});
             if (waiter.stopped())
                 break;
             if (page.reads == 0) {
@@ -66,6 +72,11 @@ void PageDownload::readPages(bool wholeMemory)
             m_view.appendData(page.text);
             if (page.fileFailed) {
                 cause = message::pageFileFailed(page.fileError);
+                break;
+            }
+            silentPages = page.silent ? silentPages + 1 : 0;
+            if (silentPages >= kSilentPages) {
+                cause = message::lineSilent(kSilentPages);
                 break;
             }
             m_ctx.gate.letWaitingRun();
@@ -115,7 +126,8 @@ void PageDownload::readOnePage()
     if (!address || *address < 0 || *address > kLastByteAddress)
         return m_view.tell(message::pageOutOfRange(numberText.trimmed(), plainDecimal(start)));
 
-    const PageRead read = ReadPage(m_ctx, *address, kPageRegisters);
+    const PageRead read =
+        ReadPage(m_ctx, *address, kPageRegisters, ReadPlan{nullptr, kReadsPerPage, true});
     if (m_ctx.link.waiter().stopped())
         return;
     if (read.reads == 0)

@@ -18,6 +18,8 @@ public:
     static constexpr int kFixedPointer = 65520;
     static constexpr int kFixedPages = 327;
     static constexpr int kPagePauseMs = 600;
+    // Pages in a row that got not one byte back before a loop stops.
+    static constexpr int kSilentPages = 3;
 
     PageDownload(CoreContext &ctx, DownloadView &view) : m_ctx(ctx), m_view(view) {}
 

@@ -8,7 +8,16 @@
 
 namespace tq::records {
 
-PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const LineTiming *onReply)
+namespace {
+// Refusals that may pass: the logger failed this once, or was busy.
+bool passing(const Answer &answer)
+{
+    const quint8 code = answer.frame.size() > 2 ? quint8(answer.frame[2]) : 0;
+    return code == 0x04 || code == 0x06;
+}
+} // namespace
+
+PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &plan)
 {
     PageRead result;
     if (address < 0 || address > kLastByteAddress || count < 1 || count > 255) {
@@ -17,7 +26,7 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const LineTiming 
     }
     const qint32 waitMs = count >= 100 ? 5 * count : 300;
     bool heard = false; // some attempt got bytes
-    while (result.reads < kReadsPerPage) {
+    while (result.reads < qMax(1, plan.reads)) {
         // txtState keeps the last good reply while a page is read.
         auto cycle = ctx.link.begin(false);
         if (!cycle) {
@@ -34,22 +43,33 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const LineTiming 
         const QByteArray frame =
             frame::read(ctx.link.stationId().value_or(0), 0x04, quint16(address), quint16(count));
         ++result.reads;
-        const Reception reply =
-            onReply ? cycle->awaitRead(frame, *onReply) : cycle->transactRead(frame, waitMs);
-        if (reply.answered()) {
-            cycle->crc16(reply.answer.frame, int(reply.answer.frame.size()) - 3);
-            cycle->showReply(reply.received);
-            result.status = PageRead::Status::Good;
-            result.text = ShowModbusDateHex(reply.answer.frame);
-            break;
-        }
-        // Only bytes that answer nothing are worth another request: a
-        // refusal, or silence from the first request on, would come back the
-        // same.
+        const Reception reply = plan.onReply ? cycle->awaitRead(frame, *plan.onReply)
+                                             : cycle->transactRead(frame, waitMs);
         heard = heard || !reply.received.isEmpty();
-        if (reply.answer.kind == Answer::Kind::Exception || !heard || ctx.link.waiter().stopped())
+        if (reply.answered()) {
+            const QByteArray &answer = reply.answer.frame;
+            if (markersInPlace(answer.mid(3, answer.size() - 5), address)) {
+                cycle->crc16(answer, int(answer.size()) - 3);
+                cycle->showReply(reply.received);
+                result.status = PageRead::Status::Good;
+                result.text = ShowModbusDateHex(answer);
+                break;
+            }
+            // Another block's data: an earlier request's late reply. This
+            // request's own may follow.
+            cycle->expectLateReply();
+        }
+        if (ctx.link.waiter().stopped())
+            break;
+        // A refusal for good (an illegal address or value) comes back the
+        // same; so does silence, unless it may be a lost request.
+        if (reply.answer.kind == Answer::Kind::Exception &&
+            !(plan.askAgainWhenLost && passing(reply.answer)))
+            break;
+        if (!heard && !plan.askAgainWhenLost)
             break;
     }
+    result.silent = result.reads > 0 && !heard && result.status != PageRead::Status::Good;
     if (result.reads > 0 && result.status != PageRead::Status::Good)
         result.text = gapText(address, 2 * count);
     // One line per call that sent anything: the block's data text, or its

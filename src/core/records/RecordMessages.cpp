@@ -31,6 +31,13 @@ QString portLost()
     return QStringLiteral("串口已关闭，读取已中止。");
 }
 
+QString lineSilent(int pages)
+{
+    return QStringLiteral("线路没有应答：连续 %1 页没有收到任何字节，读取已停止。"
+                          "请检查接线、设备地址和波特率。")
+        .arg(pages);
+}
+
 QString badStation()
 {
     return badBoxText(QStringLiteral("设备地址"), QStringLiteral("0 到 255 的设备地址"));

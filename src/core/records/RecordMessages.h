@@ -15,6 +15,8 @@ QString portClosed();
 QString downloadRunning();
 QString linkBusy();
 QString portLost();
+// A download stopped after so many pages in a row that got no byte back.
+QString lineSilent(int pages);
 // The fast download found the record count 0.
 QString noRecords();
 QString badStation();

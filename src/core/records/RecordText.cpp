@@ -169,4 +169,17 @@ QString numberRanges(const QList<qint64> &sorted)
     return parts.join(QStringLiteral("、"));
 }
 
+bool markersInPlace(const QByteArray &data, qint64 address)
+{
+    bool any = false;
+    for (qsizetype i = 0; i + 1 < data.size(); ++i) {
+        if (quint8(data[i]) != 0x5B || quint8(data[i + 1]) != 0x5D)
+            continue;
+        if ((address + i) % kRecordBytes == 0)
+            return true;
+        any = true;
+    }
+    return !any;
+}
+
 } // namespace tq::records

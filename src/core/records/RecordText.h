@@ -58,6 +58,14 @@ enum class ReplyKind {
 };
 ReplyKind judgeReply(const QByteArray &reply);
 
+// Whether data read at the byte address can be the memory there: records are
+// 28 bytes from address 0, so their marker bytes 5B 5D fall where
+// (address + offset) is a multiple of 28. Data with markers, none of them
+// there, is another block's (the reply to the read before, 200 bytes
+// earlier, has them 4 bytes off). Data without markers (unwritten memory)
+// cannot tell and passes.
+bool markersInPlace(const QByteArray &data, qint64 address);
+
 // One line of page.txt (or one snapshot of data.txt): the text in double
 // quotes and CR LF. Line breaks of the text are written as CR LF.
 QByteArray fileItem(const QString &text);

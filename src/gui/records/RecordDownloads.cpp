@@ -131,6 +131,9 @@ void RecordDownloads::readFastNow()
     case End::PortLost:
         report.append(records::message::portLost());
         break;
+    case End::LineSilent:
+        report.append(records::message::lineSilent(records::FastDownload::kSilentPages));
+        break;
     case End::FileFailed:
         report.append(records::message::pageFileFailed(r.error));
         break;
@@ -196,6 +199,13 @@ void RecordDownloads::timerTick()
     // A tick while the port is held is skipped, as during a page loop.
     if (running() == Download::Pages)
         return;
+    // The tick left from start-up, before 按条读取所有记录 was clicked, only
+    // stops the timer: a download never starts by itself, whatever record
+    // count the window shows by then.
+    if (running() != Download::Records) {
+        m_ctx.form.Timer3.stop();
+        return;
+    }
     m_ctx.gate.runIfFree([this] {
         runReported([this] { return recordDownloadEnds([this] { m_records.step(true); }); });
     });

@@ -49,8 +49,7 @@ public:
     Download running() const;
     RecordStore &store() { return *m_store; }
 
-    // Timer3 ticks from the start; its first tick finds the record count 0
-    // and stops it.
+    // Timer3 ticks from the start; its first tick stops it.
     static constexpr int kStartupTimerMs = 300;
 
 private:

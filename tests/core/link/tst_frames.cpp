@@ -37,6 +37,8 @@ private slots:
     void replyShapes();
     void answers_data();
     void answers();
+    void writeAnswers_data();
+    void writeAnswers();
 };
 
 void TestFrames::crc_data()
@@ -283,6 +285,51 @@ void TestFrames::answers()
     const Answer a = findAnswer(received, shape, ReplyShape::ofRead(earlier));
     QCOMPARE(int(a.kind), kind);
     QCOMPARE(a.frame, frame);
+}
+
+// What came after a write: its acknowledgement, a refusal with its code,
+// nothing, or bytes that are neither (another station's refusal among them).
+void TestFrames::writeAnswers_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    using K = WriteAnswer::Kind;
+    const QByteArray interval = frame::writeRegister(2, 0x00, 0x2D, 0x00, 0x78);
+    const QByteArray coil = frame::writeCoil(2, 0x00, 0x08, true);
+    const QByteArray block = frame::writeRegisters(2, 0x27, hex("00000000"));
+    const auto withCrc = [](QByteArray b) {
+        appendCrc(b);
+        return b;
+    };
+    QTest::newRow("06 echoed") << interval << interval << int(K::Acknowledged) << 0;
+    QTest::newRow("05 echoed after noise")
+        << coil << hex("00 FF") + coil << int(K::Acknowledged) << 0;
+    QTest::newRow("16 acknowledged")
+        << block << withCrc(hex("02 10 00 27 00 02")) << int(K::Acknowledged) << 0;
+    QTest::newRow("06 refused, illegal data value")
+        << interval << withCrc(hex("02 86 03")) << int(K::Refused) << 3;
+    QTest::newRow("05 refused, device failure")
+        << coil << withCrc(hex("02 85 04")) << int(K::Refused) << 4;
+    QTest::newRow("16 refused, busy") << block << withCrc(hex("02 90 06")) << int(K::Refused) << 6;
+    QTest::newRow("no reply") << interval << QByteArray() << int(K::NoReply) << 0;
+    QTest::newRow("another station's refusal")
+        << interval << withCrc(hex("03 86 02")) << int(K::Damaged) << 0;
+    QTest::newRow("refusal with a bad CRC")
+        << interval << hex("02 86 02 00 00") << int(K::Damaged) << 0;
+    QTest::newRow("echo cut short") << interval << interval.left(6) << int(K::Damaged) << 0;
+}
+
+void TestFrames::writeAnswers()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, received);
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    const WriteAnswer w = judgeWrite(request, received);
+    QCOMPARE(int(w.kind), kind);
+    QCOMPARE(int(w.code), code);
 }
 
 QTEST_GUILESS_MAIN(TestFrames)

@@ -47,6 +47,8 @@ private slots:
     void staleBytesNeverReachTheReply();
     void lateAnswerOfAnEarlierRead_data();
     void lateAnswerOfAnEarlierRead();
+    void aReplyBeforeItsRequestIsNotItsAnswer_data();
+    void aReplyBeforeItsRequestIsNotItsAnswer();
     void gateRunsClicksInOrder();
     void gateKnowsWhatRuns();
     void overlappingCycleIsRefused();
@@ -135,18 +137,20 @@ void TestRequestCycle::lateAnswerOfAnEarlierRead_data()
     using K = Answer::Kind;
     const QByteArray interval = frame::read(2, 3, 0x2D, 1);
     const QByteArray baud = frame::read(2, 3, 0x20, 1);
-    QTest::newRow("another read, answered: its answer comes last")
+    // The late answer comes 250 ms after its request: while the line settles
+    // before the next one, which never sees it.
+    QTest::newRow("another read, answered: its own answer")
         << interval << qint64(0) << true << int(K::Reply);
-    QTest::newRow("another read, unanswered: the one frame may be either's")
-        << interval << qint64(0) << false << int(K::Ambiguous);
-    QTest::newRow("the same read again: the late answer answers it too")
-        << baud << qint64(0) << false << int(K::Reply);
-    // Some 2 s on, a late answer has long been dropped before the next request.
+    QTest::newRow("another read, unanswered: the late answer is not taken")
+        << interval << qint64(0) << false << int(K::None);
+    QTest::newRow("the same read again, unanswered: the late answer is not taken")
+        << baud << qint64(0) << false << int(K::None);
     QTest::newRow("another read 2.5 s later") << interval << qint64(2500) << true << int(K::Reply);
 }
 
-// A read whose answer comes too late for its own wait: the next read does
-// not take that answer for its own.
+// A read whose answer comes too late for its own wait: the line settles
+// before the next read, and the late answer is shown and dropped, never
+// taken for the next read's.
 void TestRequestCycle::lateAnswerOfAnEarlierRead()
 {
     QFETCH(QByteArray, second);
@@ -154,12 +158,14 @@ void TestRequestCycle::lateAnswerOfAnEarlierRead()
     QFETCH(bool, secondAnswered);
     QFETCH(int, kind);
     Bench b;
+    b.waiter.nextArrival = [&b](qint64 now) { return b.logger.nextArrivalAfter(now); };
     b.logger.holding[0x20] = 2;
     b.logger.holding[0x2D] = 45;
     b.logger.lateDelayMs = 250 + after;
     b.logger.script = {FakeLogger::Fault::Late,
                        secondAnswered ? FakeLogger::Fault::None : FakeLogger::Fault::Silent};
     const QByteArray baud = frame::read(2, 3, 0x20, 1);
+    const qint64 start = b.waiter.nowMs();
     {
         auto cycle = b.link.begin();
         cycle->prepare();
@@ -168,15 +174,44 @@ void TestRequestCycle::lateAnswerOfAnEarlierRead()
         QCOMPARE(int(cycle->takeAnswer(baud).answer.kind), int(Answer::Kind::None));
     }
     b.waiter.advance(after);
-    auto cycle = b.link.begin();
+    auto cycle = b.link.begin(false);
     cycle->prepare();
+    if (after == 0) {
+        // Quiet for twice the 200 ms wait after the late answer's last byte.
+        QCOMPARE(b.waiter.nowMs() - start, 250 + 400);
+        QCOMPARE(b.display.state, ShowHex(FakeLogger::readReply(2, 3, hex("0002"))));
+    }
     cycle->send(second);
     cycle->wait(200);
     const Reception r = cycle->takeAnswer(second);
     QCOMPARE(int(r.answer.kind), kind);
     if (r.answered())
-        QCOMPARE(r.answer.frame, second == baud ? FakeLogger::readReply(2, 3, hex("0002"))
-                                                : FakeLogger::readReply(2, 3, hex("002D")));
+        QCOMPARE(r.answer.frame, FakeLogger::readReply(2, 3, hex("002D")));
+}
+
+// Bytes that came before the request was all on the wire (8 bytes at 9600
+// baud: 9 ms) began before it: they are no answer to it.
+void TestRequestCycle::aReplyBeforeItsRequestIsNotItsAnswer_data()
+{
+    QTest::addColumn<qint64>("arrives"); // ms after the request went out
+    QTest::addColumn<int>("kind");
+    QTest::newRow("while the request is sent") << qint64(5) << int(Answer::Kind::None);
+    QTest::newRow("after it") << qint64(12) << int(Answer::Kind::Reply);
+}
+
+void TestRequestCycle::aReplyBeforeItsRequestIsNotItsAnswer()
+{
+    QFETCH(qint64, arrives);
+    QFETCH(int, kind);
+    Bench b;
+    b.waiter.nextArrival = [&b](qint64 now) { return b.logger.nextArrivalAfter(now); };
+    b.logger.fault = FakeLogger::Fault::Silent;
+    const QByteArray request = frame::read(2, 3, 0x20, 1);
+    auto cycle = b.link.begin();
+    cycle->prepare();
+    b.logger.inject(FakeLogger::readReply(2, 3, hex("0002")), b.waiter.nowMs() + arrives);
+    const Reception r = cycle->awaitRead(request, LineTiming{9600});
+    QCOMPARE(int(r.answer.kind), kind);
 }
 
 // Clicks that come while a command holds the port run after it, in click

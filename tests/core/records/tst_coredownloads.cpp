@@ -36,7 +36,9 @@ void TstCoreDownloads::pagesShowTheirProgress()
     CoreRig rig;
     for (int i = 0; i < 600; ++i)
         rig.logger.memory[i] = char(i % 251);
-    rig.logger.script = {FakeLogger::Fault::None, FakeLogger::Fault::Silent};
+    // Page 2 is lost, and so are both of its retries.
+    rig.logger.script = {FakeLogger::Fault::None, FakeLogger::Fault::Silent,
+                         FakeLogger::Fault::Silent, FakeLogger::Fault::Silent};
     RecordingView view;
     view.pages = QStringLiteral("3");
     PageDownload download(rig.ctx, view);

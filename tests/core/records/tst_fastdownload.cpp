@@ -8,6 +8,7 @@
 #include "core/link/Hex.h"
 #include "core/records/FastDownload.h"
 #include "core/records/PageDownload.h"
+#include "core/records/RecordMessages.h"
 #include "core/records/RecordText.h"
 
 #include <QFile>
@@ -41,6 +42,34 @@ QString pageText(const FakeLogger &logger, qint64 page)
 {
     return ShowHex(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
 }
+
+// Forty records, each different (pages 1 to 6, records across page ends), on
+// a logger with one transmitter whose replies take their time on the wire
+// (about a byte a millisecond, as at 9600 baud).
+constexpr qint64 kFortyPages = 6;
+void fillForty(FakeLogger &logger)
+{
+    fillMemory(logger);
+    for (int n = 1; n <= 40; ++n) {
+        QByteArray record("\x5B\x5D\x15\x07\x30\x08", 6);
+        record.append(char(n / 10 * 16 + n % 10)); // minute, BCD
+        record.append(char(0x00));
+        for (int i = 0; i < 10; ++i)
+            record.append(char(n)).append(char(i));
+        logger.storeRecord(n, record);
+    }
+    logger.holding[0x26] = 40;
+    logger.holding[0x27] = 40 * 28;
+    logger.oneAtATime = true;
+    logger.pieceBytes = 10;
+    logger.pieceGapMs = 10;
+}
+
+// Requests for the record memory at a byte address.
+int pageReads(const FakeLogger &logger, qint64 address)
+{
+    return int(logger.frames().count(frame::read(2, 4, quint16(address), 100)));
+}
 } // namespace
 
 class TstFastDownload : public QObject
@@ -56,6 +85,10 @@ private slots:
     void noRecords();
     void stopAndPortLost_data();
     void stopAndPortLost();
+    void lateOrLostRepliesCostARetry_data();
+    void lateOrLostRepliesCostARetry();
+    void markersOutOfPlace_data();
+    void markersOutOfPlace();
 };
 
 void TstFastDownload::exchangeEndsOnItsReply_data()
@@ -158,10 +191,10 @@ void TstFastDownload::downloadReadsThePagesThatHoldRecords()
 // a page that stays damaged included (as its gap mark).
 void TstFastDownload::sameTextAsThePageDownload()
 {
-    // Page 2 is damaged at every read; page 3's one frame could then be page
-    // 2's late answer, so it is read twice.
-    const QList<Fault> pages{Fault::None,       Fault::CorruptCrc, Fault::CorruptCrc,
-                             Fault::CorruptCrc, Fault::None,       Fault::None};
+    // Page 2 is damaged at every read; the line settles, and page 3 is read
+    // once.
+    const QList<Fault> pages{Fault::None, Fault::CorruptCrc, Fault::CorruptCrc, Fault::CorruptCrc,
+                             Fault::None};
     QString texts[2];
     QByteArray files[2];
     QList<QByteArray> frames[2];
@@ -250,6 +283,138 @@ void TstFastDownload::stopAndPortLost()
         QCOMPARE(r.dataText, pageText(rig.logger, 1) + gapText(200, 200));
         QCOMPARE(rig.logger.sent.size(), 2 + 2);
     }
+}
+
+// One fault on the replies for page 3 in 快速读取 and in 按页读取所有记录:
+// every page read ends up as the logger holds it, in its own place; a reply
+// that comes late is never taken for the next page's. Only a lasting silence
+// or a refusal for good loses the page, and three silent pages stop the
+// download.
+void TstFastDownload::lateOrLostRepliesCostARetry_data()
+{
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<QList<int>>("faults"); // for the requests of page 3 on
+    QTest::addColumn<double>("lateBy");     // in reply windows, for Fault::Late
+    QTest::addColumn<int>("code");          // for Fault::Exception
+    QTest::addColumn<int>("page3Reads");
+    QTest::addColumn<QList<qint64>>("missed");
+    QTest::addColumn<bool>("silentLine");
+
+    const int silent = int(Fault::Silent), late = int(Fault::Late), refused = int(Fault::Exception);
+    for (const bool fast : {true, false}) {
+        const char *mode = fast ? "快速读取" : "按页读取所有记录";
+        const auto row = [mode](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", mode, name);
+        };
+        row("silent once") << fast << QList<int>{silent} << 0.0 << 0 << 2 << QList<qint64>{}
+                           << false;
+        row("silent three times: a gap, named") << fast << QList<int>{silent, silent, silent} << 0.0
+                                                << 0 << 3 << QList<qint64>{3} << false;
+        // Page 3 three times, then pages 4 and 5 once each.
+        row("three silent pages in a row: the line is silent")
+            << fast << QList<int>{silent, silent, silent, silent, silent} << 0.0 << 0 << 3
+            << QList<qint64>{3, 4, 5} << true;
+        // In the fixed wait of a page (500 ms) the reply still ends in time.
+        row("late by half a window")
+            << fast << QList<int>{late} << 0.5 << 0 << (fast ? 2 : 1) << QList<qint64>{} << false;
+        row("late by one and a half windows")
+            << fast << QList<int>{late} << 1.5 << 0 << 2 << QList<qint64>{} << false;
+        // The retry's own answer waits behind the late one: a second retry.
+        row("late by three windows")
+            << fast << QList<int>{late} << 3.0 << 0 << 3 << QList<qint64>{} << false;
+        row("device failure (04) once")
+            << fast << QList<int>{refused} << 0.0 << 4 << 2 << QList<qint64>{} << false;
+        row("busy (06) once") << fast << QList<int>{refused} << 0.0 << 6 << 2 << QList<qint64>{}
+                              << false;
+        row("illegal data address (02): not asked again")
+            << fast << QList<int>{refused} << 0.0 << 2 << 1 << QList<qint64>{3} << false;
+    }
+}
+
+void TstFastDownload::lateOrLostRepliesCostARetry()
+{
+    QFETCH(bool, fast);
+    QFETCH(QList<int>, faults);
+    QFETCH(double, lateBy);
+    QFETCH(int, code);
+    QFETCH(int, page3Reads);
+    QFETCH(QList<qint64>, missed);
+    QFETCH(bool, silentLine);
+    CoreRig rig;
+    fillForty(rig.logger);
+    const qint64 window = fast ? kPageTimeoutMs : 500;
+    rig.logger.lateDelayMs = rig.logger.replyDelayMs + qint64(lateBy * double(window));
+    rig.logger.exceptionCode = quint8(code);
+    // The count and the pointer (快速读取 only), pages 1 and 2, then the faults.
+    rig.logger.script = QList<Fault>(fast ? 4 : 2, Fault::None);
+    for (int f : faults)
+        rig.logger.script.append(Fault(f));
+
+    QString text;
+    QList<qint64> missedPages;
+    qint64 asked = 0;
+    bool lineSilent = false;
+    if (fast) {
+        FastDownload download(rig.ctx, 9600);
+        const FastDownload::Result r = download.run(false);
+        QCOMPARE(r.pages, kFortyPages);
+        text = r.dataText;
+        missedPages = r.missedPages;
+        asked = r.pagesAsked;
+        lineSilent = r.end == FastDownload::Result::End::LineSilent;
+        QCOMPARE(int(r.end), int(silentLine ? FastDownload::Result::End::LineSilent
+                                            : FastDownload::Result::End::Done));
+    } else {
+        RecordingView view;
+        view.count = QStringLiteral("40");
+        view.pages = QString::number(kFortyPages);
+        PageDownload(rig.ctx, view).readPages(false);
+        text = view.data;
+        for (qint64 page = 1; page <= kFortyPages; ++page)
+            asked += pageReads(rig.logger, (page - 1) * kPageBytes) > 0;
+        lineSilent = view.told.join(u'\n').contains(records::message::lineSilent(3));
+        QCOMPARE(view.told.isEmpty(), missed.isEmpty());
+    }
+    QCOMPARE(lineSilent, silentLine);
+    if (fast)
+        QCOMPARE(missedPages, missed);
+    QCOMPARE(pageReads(rig.logger, 400), page3Reads);
+
+    QString expected;
+    for (qint64 page = 1; page <= asked; ++page)
+        expected += missed.contains(page) ? gapText((page - 1) * kPageBytes, kPageBytes)
+                                          : pageText(rig.logger, page);
+    QCOMPARE(text, expected);
+    QCOMPARE(asked, silentLine ? 5 : kFortyPages);
+}
+
+// A reply whose record markers are not where the address puts them is some
+// other block's: the page is asked again, and the reply is never used.
+void TstFastDownload::markersOutOfPlace_data()
+{
+    QTest::addColumn<qint64>("address");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("inPlace");
+    QByteArray page(200, char(0xFF));
+    QTest::newRow("unwritten memory") << qint64(200) << page << true;
+    QByteArray page2 = page;
+    page2.replace(24, 2, "\x5B\x5D"); // 200 + 24 = 224 = 8 x 28
+    QTest::newRow("page 2, a record at 224") << qint64(200) << page2 << true;
+    QTest::newRow("page 3 given page 2's bytes") << qint64(400) << page2 << false;
+    QByteArray stray = page2;
+    stray.replace(100, 2, "\x5B\x5D");
+    QTest::newRow("a stray marker among values") << qint64(200) << stray << true;
+    const QByteArray record = QByteArray("\x5B\x5D", 2) + QByteArray(26, 0x15);
+    QTest::newRow("a record at its own address") << qint64(28 * 5) << record << true;
+    QTest::newRow("a record four bytes off") << qint64(28 * 5 + 4) << record << false;
+}
+
+void TstFastDownload::markersOutOfPlace()
+{
+    QFETCH(qint64, address);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, inPlace);
+    QCOMPARE(markersInPlace(data, address), inPlace);
 }
 
 QTEST_GUILESS_MAIN(TstFastDownload)

@@ -382,8 +382,8 @@ void TstDeviceConfig::lateAnswerOfAnotherRead_data()
     QTest::newRow("the interval's own answer comes after it")
         << "cmdReadInterv"
         << "txtRecInt" << int(F::None) << "45";
-    // Station, function and byte count of the two answers are the same: with
-    // only one frame there, nobody can tell which question it answers.
+    // Station, function and byte count of the two answers are the same; the
+    // late one comes while the line settles before the next read.
     QTest::newRow("the interval is not answered") << "cmdReadInterv"
                                                   << "txtRecInt" << int(F::Silent) << "old";
     QTest::newRow("the address read (another station) is not answered")
@@ -391,8 +391,9 @@ void TstDeviceConfig::lateAnswerOfAnotherRead_data()
         << "txtCurrentAddr" << int(F::Silent) << "old";
 }
 
-// The baud code's answer comes too late for its own 200 ms wait and arrives
-// inside the next read's wait: it is never shown as that read's answer.
+// The baud code's answer comes too late for its own 200 ms wait: the next
+// read waits for the line to settle, and that answer is dropped before it,
+// never taken as the next read's answer.
 void TstDeviceConfig::lateAnswerOfAnotherRead()
 {
     QFETCH(QString, second);
@@ -411,8 +412,9 @@ void TstDeviceConfig::lateAnswerOfAnotherRead()
     QCOMPARE(rig.logger.sent.size(), 2);
     QCOMPARE(box(rig, QStringLiteral("txtCurrentBuad"))->text(), kOld);
     QCOMPARE(box(rig, boxName)->text(), shown);
-    // Every byte that came is shown all the same.
-    QVERIFY(rig.form().stateText().startsWith(ShowHex(FakeLogger::readReply(2, 3, hex("00 02")))));
+    // The reply box shows what came for the second read alone.
+    QVERIFY(!rig.form().stateText().contains(
+        ShowHex(FakeLogger::readReply(2, 3, hex("00 02"))).trimmed()));
 }
 
 void TstDeviceConfig::currentTime_data()

@@ -141,6 +141,7 @@ private slots:
     void timedDownloadEndsOnBadBox();
     // what the operator is told
     void unreadPagesReported();
+    void startupTickStartsNothing();
     void unreadRecordsReported();
     void portClosed_data();
     void portClosed();
@@ -667,15 +668,15 @@ void TstDownloads::unreadPagesReported()
     Rig rig;
     auto *ui = rig.ui();
     ui->txtRecPages->setText(QStringLiteral("5"));
-    // Page 1 stays damaged, page 2 is good at its second read, page 3 is
-    // not answered.
-    rig.logger.script = {Fault::None,       Fault::CorruptCrc, Fault::Truncate, Fault::CorruptCrc,
-                         Fault::CorruptCrc, Fault::None,       Fault::Silent,   Fault::None};
+    // Page 2 stays damaged, page 3 is good at its second read, page 4 is
+    // not answered at any of its three reads.
+    rig.logger.script = {Fault::None,       Fault::CorruptCrc, Fault::Truncate,
+                         Fault::CorruptCrc, Fault::CorruptCrc, Fault::None,
+                         Fault::Silent,     Fault::Silent,     Fault::Silent};
     click(ui->CmdReadByPage);
 
-    // After the silent page, the next page's one frame could be the late
-    // answer to it: page 5 is read again to be sure.
-    QCOMPARE(rig.addresses(), (QList<int>{0, 200, 200, 200, 400, 400, 600, 800, 800}));
+    // The line settles after the silent page, and page 5 is read once.
+    QCOMPARE(rig.addresses(), (QList<int>{0, 200, 200, 200, 400, 400, 600, 600, 600, 800}));
     // A page not read keeps its place as a gap mark, in the box and in
     // page.txt, so the records on either side of it are never joined.
     const QString gap2 = records::gapText(200, 200);
@@ -789,6 +790,25 @@ void TstDownloads::portClosed()
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("data.txt"))));
 }
 
+// The start-up tick of Timer3 only stops the timer: a record count filled in
+// before it comes (读记录信息 clicked at once, or a busy machine that delays
+// the tick) never starts 按条读取所有记录 by itself.
+void TstDownloads::startupTickStartsNothing()
+{
+    TestRig rig;
+    for (int n = 1; n <= 4; ++n)
+        rig.logger.storeRecord(n, record(n));
+    auto *ui = rig.form().ui;
+    ui->txtRecord->setText(QStringLiteral("4"));
+    QVERIFY(rig.form().Timer3.isActive());
+    QMetaObject::invokeMethod(&rig.form().Timer3, "timeout", Qt::DirectConnection);
+    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(rig.logger.sent.isEmpty());
+    QVERIFY(ui->txtReceive->toPlainText().isEmpty());
+    QVERIFY(ui->txtHaveDone->toPlainText().isEmpty());
+    QVERIFY(rig.messages.shown.isEmpty());
+}
+
 void TstDownloads::portLostDuringDownload_data()
 {
     QTest::addColumn<bool>("byRecord");
@@ -805,7 +825,9 @@ void TstDownloads::portLostDuringDownload()
     auto *ui = rig.ui();
     ui->txtRecPages->setText(QStringLiteral("4"));
     ui->txtRecord->setText(QStringLiteral("4"));
-    rig.logger.script = {Fault::None, Fault::Silent};
+    // A record is asked once; a page is asked three times before it is lost.
+    rig.logger.script = {Fault::None, Fault::Silent, Fault::Silent, Fault::Silent};
+    const int sent = byRecord ? 2 : 4;
     if (byRecord) {
         click(ui->cmdRedall);
         rig.tick();
@@ -815,13 +837,13 @@ void TstDownloads::portLostDuringDownload()
         QCOMPARE(ui->txtRecCount->text(), QStringLiteral("3"));
     } else {
         rig.waiter.onWait = [&](qint64, qint32 ms) {
-            if (rig.logger.sent.size() == 2 && ms == 600)
+            if (rig.logger.sent.size() == sent && ms == 600)
                 rig.logger.close();
         };
         click(ui->CmdReadByPage);
         QCOMPARE(ui->lblCountIC->text(), QStringLiteral("2"));
     }
-    QCOMPARE(rig.logger.frames().size(), 2);
+    QCOMPARE(rig.logger.frames().size(), sent);
     QVERIFY(!rig.form().Timer3.isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
@@ -1080,7 +1102,7 @@ void TstDownloads::lostPageNeverMakesARecord()
         rig.logger.storeRecord(n, record(n));
     ui->txtRecord->setText(QStringLiteral("20"));
     ui->txtRecPages->setText(QStringLiteral("3"));
-    rig.logger.script = {Fault::None, Fault::Silent};
+    rig.logger.script = {Fault::None, Fault::Silent, Fault::Silent, Fault::Silent};
 
     click(ui->CmdReadByPage);
     QCOMPARE(ui->txtReceive->toPlainText(),
@@ -1306,11 +1328,11 @@ void TstDownloads::fastRead()
         QVERIFY(ui->txtReceive->toPlainText().isEmpty());
         return;
     }
-    // 30 ms an answer: the count, the pointer and the pages. A damaged page
-    // ends 50 ms of quiet after its bytes, and so does page 3's one frame
-    // after it, which could be page 2's late answer and is read again.
+    // 30 ms an answer: the count, the pointer and the pages. After each of
+    // the three damaged replies the line settles: quiet for twice the page's
+    // window (222 ms on the wire and 100 ms) after its last byte.
     QCOMPARE(fast.waiter.nowMs() - start,
-             qint64(fast.logger.sent.size()) * 30 + (pageFaults.isEmpty() ? 0 : 4 * 50));
+             qint64(fast.logger.sent.size()) * 30 + (pageFaults.isEmpty() ? 0 : 3 * 2 * 322));
 
     paged.ui()->txtRecPages->setText(QStringLiteral("3"));
     paged.ui()->txtRecord->setText(QString::number(records));

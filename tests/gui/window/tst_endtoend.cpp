@@ -188,16 +188,16 @@ void TstEndToEnd::liveThenDownloadThenExport()
     QCOMPARE(book.cells.value({kRecords + 3, 1}), QString());
 }
 
-// A page is lost on the line (the simulator drops one page request). The
-// records it cuts are named, and are in no row of the workbook; no row holds
-// a record the simulator does not hold. Read again with "单页", the page
-// takes its place, and processing and the workbook are those of a download
-// that lost nothing.
+// A page is lost on the line (the simulator drops the first page request
+// and both of its retries). The records it cuts are named, and are in no row
+// of the workbook; no row holds a record the simulator does not hold. Read
+// again with "单页", the page takes its place, and processing and the
+// workbook are those of a download that lost nothing.
 void TstEndToEnd::lostPageThenReadAgain()
 {
     startWindow({"--records", "20", "--interval", "0", "--seed", "5", "--clock",
                  "2015-07-30 08:44:24", "--fault", "silent", "--fault-function", "4",
-                 "--fault-every", "2", "--fault-limit", "1"},
+                 "--fault-every", "1", "--fault-limit", "3"},
                 "9");
     QVERIFY(m_window);
     Ui::frmMain *ui = m_window->ui;
@@ -206,18 +206,18 @@ void TstEndToEnd::lostPageThenReadAgain()
     QCOMPARE(ui->txtRecPages->text(), QStringLiteral("3"));
     ui->CmdReadByPage->click();
     QCOMPARE(m_messages.shown.size(), 1);
-    QVERIFY2(m_messages.lastText().contains(QStringLiteral("第 2 页")) &&
-                 m_messages.lastText().contains(QStringLiteral("第 8～15 条")),
+    QVERIFY2(m_messages.lastText().contains(QStringLiteral("第 1 页")) &&
+                 m_messages.lastText().contains(QStringLiteral("第 1～8 条")),
              qPrintable(m_messages.lastText()));
     const QString gapped = ui->txtReceive->toPlainText();
-    QVERIFY(gapped.contains(QStringLiteral(" [GAP:200+200] ")));
+    QVERIFY(gapped.startsWith(QStringLiteral(" [GAP:0+200] ")));
     ui->cmdDoWithData->click();
     QVERIFY2(m_messages.lastText().contains(QStringLiteral("1 处没有读到")),
              qPrintable(m_messages.lastText()));
     const XlsContent cut = exported(m_messages);
     QVERIFY2(cut.ok, qPrintable(cut.error));
 
-    ui->txtRecCount->setText(QStringLiteral("2"));
+    ui->txtRecCount->setText(QStringLiteral("1"));
     ui->Command2->click(); // 单页
     QCOMPARE(m_messages.shown.size(), 2);
     const QString mended = ui->txtReceive->toPlainText();
@@ -241,15 +241,15 @@ void TstEndToEnd::lostPageThenReadAgain()
     const QMap<QString, QStringList> truthRows = dataRows(truth);
     QCOMPARE(truthRows.size(), 20);
     QCOMPARE(dataRows(whole), truthRows);
-    // Before the page was read again: records 1-7 and 16-20, each as the
-    // simulator holds it, and nothing else.
+    // Before the page was read again: records 9-20, each as the simulator
+    // holds it, and nothing else.
     const QMap<QString, QStringList> cutRows = dataRows(cut);
     QCOMPARE(cutRows.size(), 12);
     const QStringList times = truthRows.keys();
     for (auto it = cutRows.begin(); it != cutRows.end(); ++it) {
         QVERIFY2(truthRows.value(it.key()) == it.value(), qPrintable(it.key()));
         const qsizetype record = times.indexOf(it.key()) + 1;
-        QVERIFY2(record <= 7 || record >= 16, qPrintable(it.key()));
+        QVERIFY2(record >= 9, qPrintable(it.key()));
     }
 }
 
