@@ -44,7 +44,7 @@ void Cycle::send(const QByteArray &frame)
 
 void Cycle::wait(qint32 ms)
 {
-    m_link->m_waiter.delayMs(ms);
+    m_link->m_waiter.delayMs(qint32(ms + m_link->m_line.replyMarginMs()));
 }
 
 QByteArray Cycle::take()
@@ -80,7 +80,8 @@ Reception Cycle::awaitRead(const QByteArray &request, const LineTiming &timing)
     const auto earlier = earlierUnanswered(request);
     send(request);
     const qint64 replyBytes = shape && shape->dataBytes >= 0 ? 5 + shape->dataBytes : 255;
-    const qint64 deadline = link.m_waiter.nowMs() + timing.timeoutMs(request.size(), replyBytes);
+    const qint64 deadline = link.m_waiter.nowMs() + timing.timeoutMs(request.size(), replyBytes) +
+                            link.m_line.replyMarginMs();
     const qint64 gap = timing.gapMs();
     link.m_line.setArrivalHandler([&link] { link.m_waiter.wake(); });
     QByteArray received;
