@@ -15,6 +15,12 @@ const char *const kDescription =
     "answering Modbus RTU requests. Prints the device path as the first line\n"
     "of its output once it answers; ends cleanly on SIGINT or SIGTERM.\n"
     "\n"
+    "With --tcp PORT it plays the logger behind a serial device server\n"
+    "instead: it listens on 127.0.0.1:PORT (0: any free port) and takes the\n"
+    "same RTU frames over each connection (RTU over TCP); the first line is\n"
+    "then tcp://127.0.0.1:PORT. Every connection reaches the same logger,\n"
+    "one request at a time, with the same pacing and faults as on a wire.\n"
+    "\n"
     "It answers at its own address and at 250, and stays silent for other\n"
     "addresses and for frames with a bad CRC. Requests to address 0 are\n"
     "carried out without a reply.\n"
@@ -152,6 +158,11 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
         QStringLiteral("com"),
         QStringLiteral("The n of that entry, 1-255 (default 1; needs --folder)."),
         QStringLiteral("N"));
+    const QCommandLineOption tcp(
+        QStringLiteral("tcp"),
+        QStringLiteral("Listen on 127.0.0.1:PORT, 0-65535 (0: any free port), instead of a "
+                       "pseudo-terminal (see above)."),
+        QStringLiteral("PORT"));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
         QStringLiteral("Fault mode: silent, late, truncate, crc or exception (see above)."),
@@ -185,7 +196,7 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
     const QCommandLineOption verbose(
         QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Log every request and reply in hex on standard error."));
-    p.addOptions({address, settings, records, interval, seed, clock, folder, com, fault, every,
+    p.addOptions({address, settings, records, interval, seed, clock, folder, com, tcp, fault, every,
                   function, limit, lateMs, dieAfter, pace, answerMs, verbose});
 
     if (!p.parse(arguments)) {
@@ -263,6 +274,12 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
         if (!number(com, 1, 255))
             return false;
         o.com = int(v);
+    }
+
+    if (p.isSet(tcp)) {
+        if (!number(tcp, 0, 65535))
+            return false;
+        o.tcpPort = int(v);
     }
 
     if (p.isSet(fault)) {

@@ -39,7 +39,8 @@ struct SimOptions {
     FaultPlan faults;
     Pacing pacing;
     QString folder;
-    int com = 0; // 0: no port map entry
+    int com = 0;      // 0: no port map entry
+    int tcpPort = -1; // -1: a pseudo-terminal; 0: any free TCP port
     bool verbose = false;
 };
 

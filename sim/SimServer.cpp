@@ -2,6 +2,10 @@
 
 #include <modbus.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -76,13 +80,63 @@ SimServer::~SimServer()
 {
     if (m_ctx)
         modbus_free(m_ctx); // the capture pipe is ours to close
-    for (int fd : {m_capture[0], m_capture[1], m_master, m_slave}) {
+    for (const Client &c : std::as_const(m_clients)) {
+        if (c.fd != m_master)
+            ::close(c.fd);
+    }
+    for (int fd : {m_capture[0], m_capture[1], m_master, m_slave, m_listen}) {
         if (fd >= 0)
             ::close(fd);
     }
 }
 
 bool SimServer::open(QString *error)
+{
+    if (m_options.tcpPort >= 0 ? !openTcp(error) : !openPty(error))
+        return false;
+    if (pipe2(m_capture, O_NONBLOCK | O_CLOEXEC) != 0) {
+        *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    // Only the framing of the replies is libmodbus's: the context never
+    // opens a device of its own, and writes into the capture pipe.
+    const LineSettings &line = m_options.line;
+    m_ctx = modbus_new_rtu(m_path.toLocal8Bit().constData(), line.baud, line.parity, line.dataBits,
+                           line.stopBits);
+    if (!m_ctx) {
+        *error =
+            QStringLiteral("libmodbus: %1").arg(QString::fromLocal8Bit(modbus_strerror(errno)));
+        return false;
+    }
+    modbus_set_socket(m_ctx, m_capture[1]);
+    // libmodbus sleeps one response timeout before some exception replies.
+    modbus_set_response_timeout(m_ctx, 0, 1000);
+    return true;
+}
+
+bool SimServer::openTcp(QString *error)
+{
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(m_options.tcpPort));
+    socklen_t size = sizeof address;
+    if (m_listen < 0 || ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(m_listen, 8) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+        *error = QStringLiteral("TCP port %1 on 127.0.0.1: %2")
+                     .arg(m_options.tcpPort)
+                     .arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    m_path = QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(address.sin_port));
+    return true;
+}
+
+bool SimServer::openPty(QString *error)
 {
     if (openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0) {
         *error = QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(strerror(errno)));
@@ -112,26 +166,13 @@ bool SimServer::open(QString *error)
     setNonBlocking(m_master);
     setNonBlocking(m_slave);
 
-    if (pipe2(m_capture, O_NONBLOCK | O_CLOEXEC) != 0) {
-        *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    m_ctx = modbus_new_rtu(name, line.baud, line.parity, line.dataBits, line.stopBits);
-    if (!m_ctx) {
-        *error =
-            QStringLiteral("libmodbus: %1").arg(QString::fromLocal8Bit(modbus_strerror(errno)));
-        return false;
-    }
-    modbus_set_socket(m_ctx, m_capture[1]);
-    // libmodbus sleeps one response timeout before some exception replies.
-    modbus_set_response_timeout(m_ctx, 0, 1000);
-
     // Nothing that was on the line before we answer belongs to a request.
     tcflush(m_slave, TCIOFLUSH);
     tcflush(m_master, TCIOFLUSH);
     char junk[256];
     while (::read(m_master, junk, sizeof junk) > 0) {
     }
+    m_clients.append(Client{m_master, {}});
     return true;
 }
 
@@ -141,30 +182,44 @@ int SimServer::run(int signalFd)
         const qint64 t = now();
         // While a paced reply is prepared or going out the line is not read:
         // the logger serves one request at a time, and the next one waits
-        // in the line's buffer until the reply's last byte is out.
-        const int master = m_outgoing ? -1 : m_master;
-        pollfd fds[2] = {{master, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        const int r = ::poll(fds, 2, pollTimeout(t));
+        // in the line's buffer (or its connection's) until the reply's last
+        // byte is out.
+        QList<pollfd> fds{{signalFd, POLLIN, 0}, {m_listen, POLLIN, 0}};
+        for (const Client &c : std::as_const(m_clients))
+            fds.append({m_outgoing ? -1 : c.fd, POLLIN, 0});
+        const int r = ::poll(fds.data(), nfds_t(fds.size()), pollTimeout(t));
         if (r < 0 && errno != EINTR) {
             std::perror("tq8860m-sim: poll");
             return 1;
         }
-        if (r > 0 && (fds[1].revents & POLLIN)) {
+        if (r > 0 && (fds[0].revents & POLLIN)) {
             signalfd_siginfo info;
             if (::read(signalFd, &info, sizeof info) == sizeof info)
                 log(strsignal(int(info.ssi_signo)));
             return 0;
         }
-        if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            readLine();
+        QList<int> over;
+        for (qsizetype i = 0; r > 0 && i < m_clients.size(); ++i) {
+            if ((fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) && !readLine(m_clients[i]))
+                over.append(m_clients[i].fd);
+        }
+        for (int fd : std::as_const(over))
+            dropClient(fd);
+        if (r > 0 && (fds[1].revents & POLLIN))
+            accept();
 
         const qint64 n = now();
         m_model.advance(n);
-        while (!m_outgoing) {
-            const auto frame = m_framer.next(n);
-            if (!frame)
-                break;
-            handle(*frame);
+        // Connections take turns, a frame at a time, as requests on one
+        // line would.
+        for (bool more = true; more && !m_outgoing;) {
+            more = false;
+            for (qsizetype i = 0; i < m_clients.size() && !m_outgoing; ++i) {
+                if (const auto frame = m_clients[i].framer.next(n)) {
+                    handle(*frame, m_clients[i].fd);
+                    more = true;
+                }
+            }
         }
         sendDue(n);
         sendPaced(n);
@@ -182,7 +237,8 @@ int SimServer::pollTimeout(qint64 nowMs) const
     if (m_outgoing)
         consider(m_outgoing->nextMs); // the framer waits until the reply is out
     else
-        consider(m_framer.deadlineMs());
+        for (const Client &c : m_clients)
+            consider(c.framer.deadlineMs());
     for (const Pending &p : m_pending)
         consider(p.dueMs);
     if (next < 0)
@@ -190,18 +246,43 @@ int SimServer::pollTimeout(qint64 nowMs) const
     return int(std::clamp<qint64>(next - nowMs + 1, 0, 60000));
 }
 
-void SimServer::readLine()
+void SimServer::accept()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        log("connection opened");
+        m_clients.append(Client{fd, {}});
+    }
+}
+
+void SimServer::dropClient(int fd)
+{
+    log("connection closed");
+    m_pending.removeIf([fd](const Pending &p) { return p.fd == fd; });
+    if (m_outgoing && m_outgoing->fd == fd)
+        m_outgoing.reset();
+    m_clients.removeIf([fd](const Client &c) { return c.fd == fd; });
+    ::close(fd);
+}
+
+bool SimServer::readLine(Client &client)
 {
     char buf[512];
     for (;;) {
-        const ssize_t got = ::read(m_master, buf, sizeof buf);
+        const ssize_t got = ::read(client.fd, buf, sizeof buf);
         if (got > 0) {
-            m_framer.feed(QByteArray(buf, int(got)), now());
+            client.framer.feed(QByteArray(buf, int(got)), now());
             continue;
         }
-        if (got < 0 && errno == EIO)
-            ::usleep(10000); // no one on the line: do not spin
-        return;
+        if (client.fd == m_master) {
+            if (got < 0 && errno == EIO)
+                ::usleep(10000); // no one on the line: do not spin
+            return true;
+        }
+        // A connection's end: its peer closed it, or it broke.
+        return got < 0 && (errno == EAGAIN || errno == EINTR);
     }
 }
 
@@ -217,7 +298,7 @@ FaultKind SimServer::faultFor(quint8 function)
     return f.kind;
 }
 
-void SimServer::handle(const QByteArray &frame)
+void SimServer::handle(const QByteArray &frame, int fd)
 {
     const quint8 id = quint8(frame.at(0));
     const bool broadcast = id == 0;
@@ -247,9 +328,9 @@ void SimServer::handle(const QByteArray &frame)
     case FaultKind::Late:
         log("fault: reply held back");
         if (paced)
-            startPaced(out, t + m_options.faults.lateMs);
+            startPaced(fd, out, t + m_options.faults.lateMs);
         else
-            m_pending.append({t + m_options.faults.lateMs, out});
+            m_pending.append({t + m_options.faults.lateMs, out, fd});
         return;
     case FaultKind::Truncate:
         out.truncate(std::max<qsizetype>(1, out.size() / 2));
@@ -261,9 +342,9 @@ void SimServer::handle(const QByteArray &frame)
         break;
     }
     if (paced)
-        startPaced(out, t + m_options.pacing.answerMs);
+        startPaced(fd, out, t + m_options.pacing.answerMs);
     else
-        send(out);
+        send(fd, out);
 }
 
 QByteArray SimServer::answer(const QByteArray &f, qint64 nowMs)
@@ -361,11 +442,11 @@ QByteArray SimServer::takeOutput()
     return out;
 }
 
-bool SimServer::writeLine(const char *data, qsizetype size)
+bool SimServer::writeLine(int fd, const char *data, qsizetype size)
 {
     qsizetype done = 0;
     while (done < size) {
-        const ssize_t put = ::write(m_master, data + done, size_t(size - done));
+        const ssize_t put = ::write(fd, data + done, size_t(size - done));
         if (put > 0)
             done += put;
         else if (put < 0 && errno == EINTR)
@@ -376,10 +457,10 @@ bool SimServer::writeLine(const char *data, qsizetype size)
     return true;
 }
 
-void SimServer::send(const QByteArray &bytes)
+void SimServer::send(int fd, const QByteArray &bytes)
 {
     log("->", bytes);
-    if (!writeLine(bytes.constData(), bytes.size()))
+    if (!writeLine(fd, bytes.constData(), bytes.size()))
         log("line full: reply dropped");
 }
 
@@ -390,9 +471,9 @@ qint64 SimServer::arrivalMs(const Outgoing &out, qsizetype bytes) const
     return out.startMs + (qint64(bytes) * kBitsPerByte * 1000 + baud - 1) / baud;
 }
 
-void SimServer::startPaced(const QByteArray &bytes, qint64 startMs)
+void SimServer::startPaced(int fd, const QByteArray &bytes, qint64 startMs)
 {
-    Outgoing out{bytes, startMs};
+    Outgoing out{fd, bytes, startMs};
     out.nextMs =
         std::max(arrivalMs(out, 1), std::min(startMs + kChunkMs, arrivalMs(out, bytes.size())));
     m_outgoing = out;
@@ -407,7 +488,7 @@ void SimServer::sendPaced(qint64 nowMs)
     const qsizetype due = std::min<qsizetype>(out.bytes.size(), bitsMs / (kBitsPerByte * 1000));
     if (out.sent == 0)
         log("->", out.bytes);
-    if (!writeLine(out.bytes.constData() + out.sent, due - out.sent)) {
+    if (!writeLine(out.fd, out.bytes.constData() + out.sent, due - out.sent)) {
         log("line full: reply dropped");
         m_outgoing.reset();
         return;
@@ -426,8 +507,8 @@ void SimServer::sendDue(qint64 nowMs)
 {
     for (qsizetype i = 0; i < m_pending.size();) {
         if (m_pending[i].dueMs <= nowMs) {
-            const QByteArray bytes = m_pending.takeAt(i).bytes;
-            send(bytes);
+            const Pending due = m_pending.takeAt(i);
+            send(due.fd, due.bytes);
         } else {
             ++i;
         }

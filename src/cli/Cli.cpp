@@ -8,6 +8,7 @@
 #include "cli/Terminal.h"
 
 #include "core/link/NumberText.h"
+#include "core/link/TcpAddress.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/ProgramFolderChoice.h"
 #include "core/settings/ProgramState.h"
@@ -47,9 +48,21 @@ public:
                                      : QStringLiteral("COM%1").arg(loaded->comm.port);
         const auto port = PortName::parse(portText);
         if (!port)
-            return fail(kUsage,
-                        QStringLiteral("--port 应为 COMn（n 为 1 到 255）或设备路径，而不是“%1”")
-                            .arg(portText));
+            return fail(kUsage, QStringLiteral("--port 应为 COMn（n 为 1 到 255）、设备路径或 "
+                                               "tcp://主机:端口，而不是“%1”")
+                                    .arg(portText));
+        if (QString why; TcpAddress::isTcp(portText) && !TcpAddress::parse(portText, &why))
+            return fail(kUsage, QStringLiteral("--port %1：%2").arg(portText, why));
+        qint64 netMargin = -1;
+        if (o.isSet(option::kNetMargin)) {
+            const auto m = number::whole(o.value(option::kNetMargin), 0, TcpAddress::kMaxMarginMs,
+                                         number::Rounding::Exact);
+            if (!m)
+                return fail(kUsage, QStringLiteral("--net-margin 应为 0 到 %1 的毫秒数，而不是“%2”")
+                                        .arg(TcpAddress::kMaxMarginMs)
+                                        .arg(o.value(option::kNetMargin)));
+            netMargin = *m;
+        }
         qint32 baud = loaded->comm.baud;
         if (o.isSet(option::kBaud)) {
             const auto b =
@@ -100,7 +113,7 @@ public:
             if (m_ctx.onInterrupt)
                 m_ctx.onInterrupt();
         });
-        if (Result r = m_logger->open(*port, baud); !r.ok())
+        if (Result r = m_logger->open(*port, baud, netMargin); !r.ok())
             return r;
         m_ctx.logger = m_logger.get();
         m_ctx.portName = port->text();

@@ -13,9 +13,14 @@ QList<QCommandLineOption> commonOptions()
     return {
         {option::kPort,
          QStringLiteral("The serial port: \"COMn\" as the window names it (the ports.map of the "
-                        "program folder applies), or a device such as /dev/ttyUSB0. Default: the "
-                        "port in comm.set."),
-         QStringLiteral("COMn|DEVICE")},
+                        "program folder applies), a device such as /dev/ttyUSB0, or a serial "
+                        "device server as tcp://HOST:PORT (RTU over TCP). Default: the port in "
+                        "comm.set."),
+         QStringLiteral("COMn|DEVICE|tcp://HOST:PORT")},
+        {option::kNetMargin,
+         QStringLiteral("What the network may add to a reply's time on a tcp:// port, in ms, "
+                        "0-60000. Default: the address's ?margin=MS, else 300."),
+         QStringLiteral("MS")},
         {option::kBaud,
          QStringLiteral("Baud rate of the port, 8N1. Default: the rate in comm.set."),
          QStringLiteral("N")},
@@ -202,7 +207,8 @@ QString exitStatusTable()
         "Exit status:\n"
         "  0    success\n"
         "  2    usage: an unknown command or option, a bad value, --user or --yes missing\n"
-        "  3    the serial port did not open, or closed during the command\n"
+        "  3    the port did not open (a tcp:// port: no connection), or closed during\n"
+        "       the command\n"
         "  4    no reply, the logger refused (exception reply), a damaged reply; pages not "
         "read\n"
         "  5    a check failed: a read-back differs from what was written; access refused\n"

@@ -15,6 +15,7 @@ namespace tq::cli {
 namespace option {
 inline const QString kPort = QStringLiteral("port");
 inline const QString kBaud = QStringLiteral("baud");
+inline const QString kNetMargin = QStringLiteral("net-margin");
 inline const QString kAddress = QStringLiteral("address");
 inline const QString kFolder = QStringLiteral("folder");
 inline const QString kTrace = QStringLiteral("trace");

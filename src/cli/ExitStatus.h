@@ -9,7 +9,7 @@ namespace tq::cli {
 enum ExitStatus : int {
     kOk = 0,
     kUsage = 2,         // the command line: an unknown command or option, a bad value
-    kPort = 3,          // the serial port did not open, or closed under the command
+    kPort = 3,          // the port did not open (or connect), or closed under the command
     kReply = 4,         // no reply, the logger's refusal, a damaged reply, pages not read
     kCheck = 5,         // a check failed: a read-back that differs, access refused
     kFile = 6,          // a file could not be read or written

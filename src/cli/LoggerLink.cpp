@@ -50,7 +50,7 @@ std::optional<quint16> Read::word(int k) const
 }
 
 LoggerLink::LoggerLink(const ProgramFolder &folder, ProgramState &state, FrameTrace *trace)
-    : m_port(folder.path()), m_traced(m_port, trace), m_gate(m_waiter),
+    : m_port(folder.path(), m_waiter), m_traced(m_port, trace), m_gate(m_waiter),
       m_link(m_traced, m_waiter, *this, m_gate), m_context{m_link, m_gate, m_traced, folder, state}
 {}
 
@@ -59,8 +59,9 @@ LoggerLink::~LoggerLink()
     m_traced.close();
 }
 
-Result LoggerLink::open(const PortName &port, qint32 baud)
+Result LoggerLink::open(const PortName &port, qint32 baud, qint64 netMarginMs)
 {
+    m_port.setNetMarginMs(netMarginMs);
     m_portText = port.text();
     if (port.comPort > 0)
         m_port.setCommPort(port.comPort);
@@ -69,9 +70,9 @@ Result LoggerLink::open(const PortName &port, qint32 baud)
     if (!m_port.setSettings(serial::lineSettings(baud)))
         return fail(kUsage, QStringLiteral("波特率 %1 不能用于串口").arg(baud));
     if (!m_traced.open())
-        return fail(
-            kPort,
-            QStringLiteral("串口无法打开：%1").arg(m_port.errorString().replace(u'\n', u' ')));
+        return fail(kPort, (m_port.isTcp() ? QStringLiteral("网络端口无法连接：%1")
+                                           : QStringLiteral("串口无法打开：%1"))
+                               .arg(m_port.errorString().replace(u'\n', u' ')));
     return {};
 }
 
@@ -106,6 +107,9 @@ Result LoggerLink::notSent() const
 {
     if (m_waiter.stopped())
         return fail(kInterrupted, QStringLiteral("已中断"));
+    if (m_port.isTcp())
+        return fail(kPort,
+                    QStringLiteral("端口 %1 已关闭：%2").arg(m_portText, m_port.errorString()));
     return fail(kPort, QStringLiteral("串口 %1 已关闭").arg(m_portText));
 }
 

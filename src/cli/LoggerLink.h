@@ -7,7 +7,7 @@
 #include "core/link/CommandGate.h"
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/LinkDisplay.h"
-#include "core/link/QtSerialLine.h"
+#include "core/link/PortLine.h"
 #include "core/link/RequestCycle.h"
 
 #include <QByteArray>
@@ -22,12 +22,13 @@ struct ProgramState;
 namespace tq::cli {
 
 // The port as --port names it: "COMn" through the port map of the program
-// folder, or the device itself.
+// folder, or the device itself, or a serial device server "tcp://host:port".
 struct PortName {
     int comPort = 0; // n of "COMn"; 0 for a device path
     QString device;
     QString text() const;
-    // "COM3", "com3" or a path with a '/' in it; nothing for anything else.
+    // "COM3", "com3", "tcp://host:port" or a path with a '/' in it; nothing
+    // for anything else.
     static std::optional<PortName> parse(const QString &text);
 };
 
@@ -57,7 +58,9 @@ public:
     ~LoggerLink() override;
 
     // Opens the port at the rate (8N1). A failure names the port and why.
-    Result open(const PortName &port, qint32 baud);
+    // netMarginMs, when not negative, replaces the network margin of a TCP
+    // port.
+    Result open(const PortName &port, qint32 baud, qint64 netMarginMs = -1);
 
     void setStation(quint8 station) { m_station = station; }
     quint8 station() const { return m_station; }
@@ -98,9 +101,9 @@ private:
     void showLamp(Lamp) override {}
     QString stationIdText() const override { return QString::number(m_station); }
 
-    QtSerialLine m_port;
-    TracedLine m_traced;
     EventLoopWaiter m_waiter;
+    PortLine m_port;
+    TracedLine m_traced;
     CommandGate m_gate;
     RequestCycle m_link;
     CoreContext m_context;

@@ -65,6 +65,7 @@ public:
     {
         m_inner.setArrivalHandler(std::move(handler));
     }
+    qint64 replyMarginMs() const override { return m_inner.replyMarginMs(); }
 
     // Writes what was gathered of a received frame.
     void flush();

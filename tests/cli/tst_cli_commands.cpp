@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 #include <poll.h>
@@ -62,6 +63,10 @@ private slots:
     void signalEndsACommand();
 
     void portGivenAsDevice();
+    void tcpPortDownloadsAsSerial();
+    void tcpPortErrorsAreNamed_data();
+    void tcpPortErrorsAreNamed();
+    void tcpDropEndsAsAClosedPort();
     void passwordTypedOnTheTerminal_data();
     void passwordTypedOnTheTerminal();
 };
@@ -767,6 +772,120 @@ void TestCliCommands::portGivenAsDevice()
     QCOMPARE(com7.exitCode, 3);
     QVERIFY2(com7.err.startsWith(QStringLiteral("tq8860m-cli: 串口无法打开：COM7 (/dev/ttyS6)：")),
              qPrintable(com7.err));
+}
+
+// The same logger behind a serial device server: the same requests, the same
+// memory, the same outputs, whether COM1 of the port map or --port names the
+// TCP address.
+void TestCliCommands::tcpPortDownloadsAsSerial()
+{
+    CliFolder serialFolder;
+    SimProcess serial(kThirtyRecords, serialFolder.path());
+    QVERIFY2(serial.start(), qPrintable(serial.errorString()));
+    CliFolder tcpFolder;
+    SimProcess tcp(kThirtyRecords + QStringList{"--tcp", "0", "--pace", "9600"}, tcpFolder.path());
+    QVERIFY2(tcp.start(), qPrintable(tcp.errorString()));
+    QVERIFY2(tcp.devicePath().startsWith(QLatin1String("tcp://127.0.0.1:")),
+             qPrintable(tcp.devicePath()));
+    QVERIFY(tcpFolder.read("ports.map").contains("COM1=" + tcp.devicePath().toUtf8()));
+
+    const QStringList download{"download", "--out", "records.csv", "--raw", "raw.txt"};
+    auto inFolder = [](const CliFolder &f, QStringList args) {
+        args[2] = f.file(args[2]);
+        args[4] = f.file(args[4]);
+        return args;
+    };
+    const CliFolder::Run s = serialFolder.run(inFolder(serialFolder, download));
+    QCOMPARE(s.exitCode, 0);
+    const CliFolder::Run t = tcpFolder.run(inFolder(tcpFolder, download));
+    QCOMPARE(t.err, QString());
+    QCOMPARE(t.exitCode, 0);
+    QCOMPARE(t.tx, s.tx);
+    QVERIFY(!serialFolder.read("raw.txt").isEmpty());
+    QCOMPARE(tcpFolder.read("raw.txt"), serialFolder.read("raw.txt"));
+    QCOMPARE(tcpFolder.read("records.csv"), serialFolder.read("records.csv"));
+
+    // Named outright, past the port map, with no network margin at all.
+    const CliFolder::Run d =
+        tcpFolder.run(inFolder(tcpFolder, download) +
+                      QStringList{"--port", tcp.devicePath(), "--net-margin", "0"});
+    QCOMPARE(d.err, QString());
+    QCOMPARE(d.exitCode, 0);
+    QCOMPARE(tcpFolder.read("raw.txt"), serialFolder.read("raw.txt"));
+}
+
+void TestCliCommands::tcpPortErrorsAreNamed_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    // A port nobody listens on: taken, then let go.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString free = QString::number(server.serverPort());
+    server.close();
+
+    QTest::newRow("refused") << QStringList{"--port", "tcp://127.0.0.1:" + free} << 3
+                             << QStringLiteral("网络端口无法连接：tcp://127.0.0.1:%1：主机 "
+                                               "127.0.0.1 拒绝了端口 %1 上的连接")
+                                    .arg(free);
+    QTest::newRow("unknown host")
+        << QStringList{"--port", "tcp://no-such-host.invalid:4001"} << 3
+        << QStringLiteral("网络端口无法连接：tcp://no-such-host.invalid:4001：找不到主机 "
+                          "no-such-host.invalid（连接端口 4001）");
+    QTest::newRow("no port") << QStringList{"--port", "tcp://127.0.0.1"} << 2
+                             << QStringLiteral("--port tcp://127.0.0.1：缺少端口号");
+    QTest::newRow("port out of range") << QStringList{"--port", "tcp://127.0.0.1:70000"} << 2
+                                       << QStringLiteral("--port tcp://127.0.0.1:70000：");
+    QTest::newRow("bad margin in the address")
+        << QStringList{"--port", "tcp://127.0.0.1:4001?margin=soon"} << 2
+        << QStringLiteral("--port tcp://127.0.0.1:4001?margin=soon：margin 应为 0 到 60000");
+    QTest::newRow("bad --net-margin")
+        << QStringList{"--port", "tcp://127.0.0.1:" + free, "--net-margin", "-5"} << 2
+        << QStringLiteral("--net-margin 应为 0 到 60000 的毫秒数，而不是“-5”");
+}
+
+// A connection that cannot be made says to what and why, and sends nothing.
+void TestCliCommands::tcpPortErrorsAreNamed()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    CliFolder folder;
+    const CliFolder::Run r = folder.run(QStringList{"interval"} + args);
+    QVERIFY2(r.err.startsWith(QStringLiteral("tq8860m-cli: ") + error), qPrintable(r.err));
+    QCOMPARE(r.err.count(u'\n'), 1);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.tx, QStringList());
+}
+
+// A server that goes away under a download closes the port: the command
+// ends at once with the port's failure, not after a timeout per page.
+void TestCliCommands::tcpDropEndsAsAClosedPort()
+{
+    CliFolder folder;
+    // Paced like a 9600 baud line: the whole memory takes a minute.
+    SimProcess sim({"--records", "1638", "--pace", "9600", "--tcp", "0"}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QProcess download;
+    download.start(qEnvironmentVariable("TQ_CLI"),
+                   QStringList{"download", "--all", "--out", folder.file("records.csv"), "--folder",
+                               folder.path(), "--user", "demo", "--password-file",
+                               folder.file("password")});
+    QTest::qWait(2000);
+    QCOMPARE(download.state(), QProcess::Running);
+    sim.kill();
+    QElapsedTimer ended;
+    ended.start();
+    QVERIFY(download.waitForFinished(10000));
+    QVERIFY2(ended.elapsed() < 2000, qPrintable(QString::number(ended.elapsed())));
+    QCOMPARE(download.exitCode(), 3);
+    const QString err = QString::fromUtf8(download.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("tq8860m-cli: 端口 COM1 已关闭：与 %1 的连接已断开")
+                                .arg(sim.devicePath())),
+             qPrintable(err));
+    QVERIFY(!QFile::exists(folder.file("records.csv")));
 }
 
 void TestCliCommands::passwordTypedOnTheTerminal_data()

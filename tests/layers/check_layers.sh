@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The rules of the layers, read from the sources:
-#  - src/core includes only the core's own headers, Qt Core, Qt SerialPort
-#    and Qt Sql headers and system headers: no widget or GUI header, no form;
+#  - src/core includes only the core's own headers, Qt Core, Qt SerialPort,
+#    Qt Network and Qt Sql headers and system headers: no widget or GUI
+#    header, no form;
 #  - nothing outside src/gui includes a form (ui_*.h, gui/form/);
 #  - src/cli and src/report include nothing of the window: no header of
 #    src/gui, no widget (Qt Gui, for painting a report, is allowed); the
@@ -50,7 +51,7 @@ while IFS= read -r row; do
     *)
       module=$(qt_module "$header")
       case "$module" in
-        "" | QtCore | QtSerialPort | QtSql) ;;
+        "" | QtCore | QtSerialPort | QtNetwork | QtSql) ;;
         *) breach "$where: the core includes <$header> of $module" ;;
       esac
       ;;

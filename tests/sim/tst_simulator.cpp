@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 using namespace tq;
@@ -194,11 +196,72 @@ private slots:
     void pacedPageComesInPieces();
     void pacedLoggerAnswersOneRequestAtATime();
 
+    void tcpConnectionsReachOneLogger();
+
     void exitRestoresThePortMap();
 
 private:
     std::unique_ptr<Bench> m_shared; // read-only requests share one simulator
 };
+
+namespace {
+// Every byte that comes on socket within ms.
+QByteArray receive(QTcpSocket &socket, int ms)
+{
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        socket.waitForReadyRead(int(qMax<qint64>(1, ms - clock.elapsed())));
+        got += socket.readAll();
+    }
+    return got;
+}
+} // namespace
+
+// Behind a TCP port each connection is a way onto the one logger: every
+// request is answered on the connection it came on, a frame that comes in
+// two pieces is still one request, a bad frame gets nothing, and a closed
+// connection leaves the others served.
+void TestSimulator::tcpConnectionsReachOneLogger()
+{
+    SimProcess sim(quietArgs({"--tcp", "0", "--pace", "9600"}));
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QUrl url(sim.devicePath());
+    QCOMPARE(url.scheme(), QStringLiteral("tcp"));
+    QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+    QTcpSocket a, b;
+    a.connectToHost(url.host(), quint16(url.port()));
+    b.connectToHost(url.host(), quint16(url.port()));
+    QVERIFY(a.waitForConnected(3000) && b.waitForConnected(3000));
+
+    const QByteArray address = frame::read(2, 3, 0x21, 1);  // 2
+    const QByteArray interval = frame::read(2, 3, 0x2D, 1); // 0
+    a.write(address.first(3));
+    a.flush();
+    QTest::qWait(10);
+    a.write(address.mid(3));
+    b.write(interval);
+    QByteArray bad = frame::read(2, 3, 0x26, 1);
+    bad[7] = char(bad[7] ^ 0x01);
+    b.write(bad);
+    a.flush();
+    b.flush();
+    const QByteArray toA = receive(a, 400), toB = receive(b, 400);
+    QCOMPARE(toA.size(), 7);
+    QVERIFY(crcMatches(toA));
+    QCOMPARE(toA.first(5), hex("02 03 02 00 02"));
+    QCOMPARE(toB.size(), 7);
+    QVERIFY(crcMatches(toB));
+    QCOMPARE(toB.first(5), hex("02 03 02 00 00"));
+
+    a.abort();
+    b.write(address);
+    const QByteArray again = receive(b, 400);
+    QCOMPARE(again.first(5), hex("02 03 02 00 02"));
+    QVERIFY(sim.isRunning());
+    QVERIFY(sim.stop());
+}
 
 void TestSimulator::initTestCase()
 {

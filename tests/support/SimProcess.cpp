@@ -45,7 +45,7 @@ bool SimProcess::start(int timeoutMs)
         }
     }
     m_devicePath = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    if (!QFileInfo::exists(m_devicePath)) {
+    if (!m_devicePath.startsWith(QLatin1String("tcp://")) && !QFileInfo::exists(m_devicePath)) {
         m_error = QStringLiteral("no device %1").arg(m_devicePath);
         return false;
     }

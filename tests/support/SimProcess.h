@@ -13,6 +13,9 @@
 //     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
 //     tq::QtSerialLine line(sim.folder());   // then setCommPort(sim.comPort())
 //
+// With "--tcp" among the arguments the logger is behind a TCP port, and the
+// port map's COM1 and devicePath() are "tcp://127.0.0.1:PORT".
+//
 // The destructor stops the simulator.
 class SimProcess
 {
@@ -27,6 +30,12 @@ public:
     bool start(int timeoutMs = 5000);
     // SIGTERM, then waits. True when it ended by itself with exit code 0.
     bool stop(int timeoutMs = 3000);
+    // SIGKILL: gone at once, as a server that loses its power.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
     QString devicePath() const { return m_devicePath; }

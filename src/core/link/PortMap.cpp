@@ -1,5 +1,7 @@
 #include "core/link/PortMap.h"
 
+#include "core/link/TcpAddress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -42,7 +44,11 @@ std::optional<Entry> parseLine(const QString &line)
     const int port = m.hasMatch() ? m.captured(1).toInt() : 0;
     if (port < 1 || port > 255)
         return std::nullopt;
-    return Entry{port, m.captured(2)};
+    const QString device = m.captured(2).trimmed();
+    // A network address that cannot be used must not pass for a device.
+    if (TcpAddress::isTcp(device) && !TcpAddress::parse(device))
+        return std::nullopt;
+    return Entry{port, device};
 }
 } // namespace
 

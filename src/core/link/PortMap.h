@@ -6,7 +6,8 @@
 namespace tq {
 
 // Where "COMn" lives on this computer. On Linux an optional file "ports.map"
-// in the program folder names a device per port, one "COMn=/dev/..." a line
+// in the program folder names a device per port, one "COMn=/dev/..." a line,
+// or a serial device server, "COMn=tcp://host:port" (see TcpAddress)
 // (blank lines and lines starting with '#' are skipped); a port it does not
 // name is /dev/ttyS followed by n - 1. On Windows "COMn" is the port itself.
 // n runs from 1 to 255, written without leading zeros; the name may be in

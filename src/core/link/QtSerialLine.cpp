@@ -90,7 +90,7 @@ bool QtSerialLine::open()
             p.line == 0
                 ? QStringLiteral("%1: cannot be read (%2); COMn is /dev/ttyS(n-1)").arg(map, p.text)
                 : QStringLiteral("%1:%2: not understood, skipped: \"%3\" (a line is "
-                                 "COMn=device)")
+                                 "COMn=device or COMn=tcp://host:port)")
                       .arg(map, QString::number(p.line), p.text);
         if (!m_reported.contains(logged)) {
             m_reported.append(logged);
@@ -98,7 +98,8 @@ bool QtSerialLine::open()
             std::fflush(stderr);
         }
         shown << (p.line == 0 ? QStringLiteral("%1 无法读取（%2）").arg(map, p.text)
-                              : QStringLiteral("%1 第%2行无法识别，已跳过：“%3”（应为 COMn=设备）")
+                              : QStringLiteral("%1 第%2行无法识别，已跳过：“%3”（应为 COMn=设备 或 "
+                                               "COMn=tcp://主机:端口）")
                                     .arg(map, QString::number(p.line), p.text));
     }
     if (!openAt(path)) {

@@ -56,8 +56,9 @@ void Cycle::send(const QByteArray &frame)
 
 void Cycle::wait(qint32 ms)
 {
-    m_link->m_lastWindowMs += qMax(ms, 0);
-    m_link->m_waiter.delayMs(ms);
+    const qint64 margin = m_link->m_line.replyMarginMs();
+    m_link->m_lastWindowMs += qMax(ms, 0) + margin;
+    m_link->m_waiter.delayMs(qint32(ms + margin));
 }
 
 QByteArray Cycle::take()
@@ -121,7 +122,8 @@ Reception Cycle::awaitRead(const QByteArray &request, const LineTiming &timing)
     const auto shape = ReplyShape::ofRead(request);
     send(request);
     const qint64 replyBytes = shape && shape->dataBytes >= 0 ? 5 + shape->dataBytes : 255;
-    const qint64 window = timing.timeoutMs(request.size(), replyBytes);
+    const qint64 window =
+        timing.timeoutMs(request.size(), replyBytes) + link.m_line.replyMarginMs();
     link.m_lastWindowMs = window;
     const qint64 deadline = link.m_lastSentAt + window;
     // Bytes seen before the request was all on the wire began before it: no

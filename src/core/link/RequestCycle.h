@@ -44,7 +44,8 @@ public:
     // Sends the frame and appends its echo to the command text
     // shown in txtCommand. Its CRC becomes the program's last CRC.
     void send(const QByteArray &frame);
-    // The fixed wait for the reply; the window stays live.
+    // The fixed wait for the reply, and what the way to the logger adds to
+    // it; the window stays live.
     void wait(qint32 ms);
     // Every byte waiting.
     QByteArray take();
@@ -59,9 +60,9 @@ public:
     // Sends a read request and waits only as long as its answer needs: until
     // a frame answers it, until the line has been quiet for the frame gap
     // after some bytes, or until the timeout of the request and its reply on
-    // the wire; the window stays live and the processor sleeps meanwhile.
-    // A frame that began before the request was all on the wire is not its
-    // answer.
+    // the wire (and the line's margin for a network on the way); the window
+    // stays live and the processor sleeps meanwhile. A frame that began
+    // before the request was all on the wire is not its answer.
     Reception awaitRead(const QByteArray &request, const LineTiming &timing);
     // The answer taken from the last read was not that request's own (the
     // caller found it belongs elsewhere): its own may still come, so the

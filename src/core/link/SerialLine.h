@@ -43,6 +43,9 @@ public:
     // Called whenever bytes arrive, until replaced; an empty handler calls
     // nothing. A line that cannot tell leaves the waiting to the clock.
     virtual void setArrivalHandler(std::function<void()> handler) { (void)handler; }
+    // What the way to the logger adds to its reply time, on top of the
+    // wire: a network between the program and the line.
+    virtual qint64 replyMarginMs() const { return 0; }
 };
 
 } // namespace tq

@@ -1,7 +1,7 @@
 #include "gui/window/MainWindow.h"
 
 #include "core/link/EventLoopWaiter.h"
-#include "core/link/QtSerialLine.h"
+#include "core/link/PortLine.h"
 #include "gui/charts/CurveDisplay.h"
 #include "gui/device/DeviceConfig.h"
 #include "gui/export/DataExport.h"
@@ -20,10 +20,11 @@ namespace tq {
 MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     : MainForm(parent), m_folder(services.folder)
 {
-    if (!services.line)
-        m_ownLine = std::make_unique<QtSerialLine>(services.folder);
     if (!services.waiter)
         m_ownWaiter = std::make_unique<EventLoopWaiter>();
+    if (!services.line)
+        m_ownLine = std::make_unique<PortLine>(services.folder,
+                                               services.waiter ? *services.waiter : *m_ownWaiter);
     if (!services.messages)
         m_ownMessages = std::make_unique<DialogMessages>(this);
     m_line = services.line ? services.line : m_ownLine.get();

@@ -63,8 +63,8 @@ protected:
 private:
     ProgramFolder m_folder;
     ProgramState m_state;
+    std::unique_ptr<Waiter> m_ownWaiter; // before the line, which waits on it
     std::unique_ptr<SerialLine> m_ownLine;
-    std::unique_ptr<Waiter> m_ownWaiter;
     std::unique_ptr<DialogMessages> m_ownMessages;
     SerialLine *m_line;
     Waiter *m_waiter;
