@@ -3,9 +3,14 @@
 #include "core/link/PortOpenError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 
 namespace tq {
 
@@ -16,6 +21,47 @@ void QtSerialLine::setArrivalHandler(std::function<void()> handler)
     QObject::disconnect(m_arrival);
     if (handler)
         m_arrival = QObject::connect(&m_port, &QSerialPort::readyRead, std::move(handler));
+}
+
+void QtSerialLine::setLossHandler(std::function<void(const QString &why)> handler)
+{
+    QObject::disconnect(m_loss);
+    if (!handler)
+        return;
+    m_loss =
+        QObject::connect(&m_port, &QSerialPort::errorOccurred,
+                         [this, handler = std::move(handler)](QSerialPort::SerialPortError error) {
+                             // Only a device that went: a pseudo-terminal refusing the modem
+                             // lines, or a timeout, leaves the port usable.
+                             if (m_port.isOpen() && (error == QSerialPort::ResourceError ||
+                                                     error == QSerialPort::ReadError ||
+                                                     error == QSerialPort::WriteError))
+                                 handler(m_port.errorString());
+                         });
+}
+
+bool QtSerialLine::deviceGone(QString *why)
+{
+    if (!m_port.isOpen())
+        return false;
+#ifdef Q_OS_UNIX
+    if (!m_openPath.isEmpty() && !QFileInfo::exists(m_openPath)) {
+        if (why)
+            *why = QStringLiteral("%1 已不存在").arg(m_openPath);
+        return true;
+    }
+    // A device unplugged, or a pseudo-terminal whose other end closed, is
+    // hung up: it reads as the end of the data and never as an error.
+    pollfd p{int(m_port.handle()), 0, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (why)
+            *why = QStringLiteral("%1 已挂断").arg(m_openPath);
+        return true;
+    }
+#else
+    Q_UNUSED(why);
+#endif
+    return false;
 }
 
 bool QtSerialLine::setCommPort(int n)
@@ -109,6 +155,7 @@ bool QtSerialLine::openAt(const QString &path)
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_openPath = path;
     return m_port.open(QIODevice::ReadWrite);
 }
 

@@ -40,6 +40,21 @@ public:
     // Called whenever bytes arrive, until replaced; an empty handler calls
     // nothing. A line that cannot tell leaves the waiting to the clock.
     virtual void setArrivalHandler(std::function<void()> handler) { (void)handler; }
+
+    // The device the open port is at ("/dev/ttyUSB0"); empty when not known.
+    virtual QString deviceInUse() const { return {}; }
+    // Called when the device of the open port goes from under it (an adapter
+    // unplugged): the port reads open but can no longer be used. why is the
+    // system's word for it. An empty handler calls nothing.
+    virtual void setLossHandler(std::function<void(const QString &why)> handler) { (void)handler; }
+    // Whether the device of the open port has gone (hung up, or its path no
+    // longer there), for a loss the system did not report; *why tells how.
+    // A line that cannot tell says no.
+    virtual bool deviceGone(QString *why)
+    {
+        (void)why;
+        return false;
+    }
 };
 
 } // namespace tq

@@ -17,6 +17,7 @@ class RecordDownloads;
 class DataExport;
 class CurveDisplay;
 class PortSettings;
+class PortKeeper;
 class ModuleSettings;
 
 // What the main window is built on. Left empty, the program's own port,
@@ -54,6 +55,7 @@ public:
     CurveDisplay &curves() { return *m_curves; }
     PortSettings &portSettings() { return *m_portSettings; }
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
+    PortKeeper &keeper() { return *m_keeper; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +80,7 @@ private:
     CurveDisplay *m_curves = nullptr;
     PortSettings *m_portSettings = nullptr;
     ModuleSettings *m_moduleSettings = nullptr;
+    PortKeeper *m_keeper = nullptr;
 };
 
 } // namespace tq
