@@ -49,7 +49,7 @@ QVariant nullBytes()
     return QVariant(QMetaType(QMetaType::QByteArray));
 }
 
-// A logger's local time, whatever the spec of t, as milliseconds of the
+// A logger's local time, whatever the Qt::TimeSpec of t, as milliseconds of the
 // same wall time taken as UTC.
 qint64 wallMs(const QDateTime &t)
 {

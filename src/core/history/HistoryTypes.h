@@ -28,7 +28,7 @@ inline Words noReadings()
 // One record of the logger's memory: the time the logger stamped on it and
 // its 28 bytes as read (5B 5D, six time bytes, ten words high byte first).
 struct MemoryRecord {
-    QDateTime stamped; // its date and time are taken as written; the time spec is ignored
+    QDateTime stamped; // its date and time are taken as written; its Qt::TimeSpec is ignored
     QByteArray raw;
 };
 

@@ -19,7 +19,7 @@ constexpr int kTimeOffset = 2;
 constexpr int kWordsOffset = 8;
 
 // The logger's local time as seconds since 2000-01-01 00:00:00; its date
-// and time are taken as written, whatever its time spec.
+// and time are taken as written, whatever its Qt::TimeSpec.
 qint64 stampedSeconds(const QDateTime &stamped);
 QDateTime stampedTime(qint64 seconds);
 // The same wall time as milliseconds since 1970 taken as UTC.
