@@ -9,6 +9,7 @@
 namespace tq {
 
 class CommandGate;
+class PortKeeper;
 class ProgramFolder;
 class RequestCycle;
 class SerialLine;
@@ -29,6 +30,9 @@ struct CoreContext {
         [](const QString &path, const QByteArray &bytes, QString *error) {
             return appendToFile(path, bytes, error);
         };
+    // Waits for a port whose device went, and opens it again; none where
+    // nothing waits for a port.
+    PortKeeper *keeper = nullptr;
 };
 
 } // namespace tq

@@ -6,6 +6,7 @@
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/Frame.h"
 #include "core/link/Hex.h"
+#include "core/link/PortKeeper.h"
 #include "core/link/PortMap.h"
 #include "core/link/QtSerialLine.h"
 #include "core/link/RequestCycle.h"
@@ -14,10 +15,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
+
+#include <pty.h>
+#include <unistd.h>
 
 using namespace tq;
 
@@ -199,6 +204,7 @@ private slots:
     void tcpConnectionsReachOneLogger();
 
     void exitRestoresThePortMap();
+    void leaveAndReturn();
 
 private:
     std::unique_ptr<Bench> m_shared; // read-only requests share one simulator
@@ -695,6 +701,53 @@ void TestSimulator::exitRestoresThePortMap()
     QVERIFY(QFile::exists(QDir(own.folder()).filePath(PortMap::kFileName)));
     QVERIFY(own.stop());
     QVERIFY(!QFile::exists(QDir(own.folder()).filePath(PortMap::kFileName)));
+}
+
+// The simulator ended and a new one started on the same COM number, as an
+// adapter pulled out and plugged in again: a new pseudo-terminal, the port
+// map rewritten. The keeper closes the port when its device goes and opens
+// it again, at the new device, within one beat of the return.
+void TestSimulator::leaveAndReturn()
+{
+    QTemporaryDir dir;
+    // While no simulator runs, COM1 names a device that is not there.
+    {
+        QFile f(dir.filePath(PortMap::kFileName));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("COM1=/dev/tq-unplugged\n");
+    }
+    SimProcess sim(quietArgs(), dir.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Line line(sim);
+    QVERIFY(line.serial.open());
+    CommandGate gate(line.waiter);
+    PortKeeper keeper(line.serial, gate);
+    QCOMPARE(line.read(2, 3, 0x21, 1), QList<int>{2});
+
+    QList<int> held;
+    const auto closeHeld = qScopeGuard([&held] {
+        for (int fd : std::as_const(held))
+            ::close(fd);
+    });
+    for (int round = 0; round < 3; ++round) {
+        const QString before = sim.devicePath();
+        QVERIFY(sim.stop());
+        QTRY_VERIFY_WITH_TIMEOUT(keeper.waiting(), PortKeeper::kRetryMs + 1000);
+        QVERIFY(!line.serial.isOpen());
+        QCOMPARE(keeper.lostDevice(), before);
+
+        // Another terminal takes the device number that was freed: the
+        // simulator comes back under a new device path.
+        int master = -1, slave = -1;
+        QCOMPARE(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        held << master << slave;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.devicePath() != before);
+        QCOMPARE(PortMap(dir.path()).devicePath(1), sim.devicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(!keeper.waiting(), 3000);
+        QCOMPARE(line.serial.deviceInUse(), sim.devicePath());
+        QCOMPARE(line.read(2, 3, 0x21, 1), QList<int>{2});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -25,13 +25,43 @@ bool FakeLogger::setSettings(const QString &settings)
 
 bool FakeLogger::open()
 {
+    ++opens;
+    if (!m_plugged) {
+        m_error = QStringLiteral("COM%1: No such file or directory").arg(m_commPort);
+        return false;
+    }
     if (failOpen || (!openablePorts.isEmpty() && !openablePorts.contains(m_commPort))) {
         m_error = QStringLiteral("COM%1: %2").arg(m_commPort).arg(openError);
         return false;
     }
     m_open = true;
+    m_openedAt = device;
     m_error.clear();
     return true;
+}
+
+bool FakeLogger::deviceGone(QString *why)
+{
+    if (!m_open || m_plugged)
+        return false;
+    if (why)
+        *why = QStringLiteral("%1 已挂断").arg(m_openedAt);
+    return true;
+}
+
+void FakeLogger::unplug(bool quietly)
+{
+    m_plugged = false;
+    m_inFlight.clear();
+    if (m_open && !quietly && m_loss)
+        m_loss(QStringLiteral("Device disappeared from the system"));
+}
+
+void FakeLogger::plugIn(const QString &at)
+{
+    m_plugged = true;
+    if (!at.isEmpty())
+        device = at;
 }
 
 void FakeLogger::discardInput()
@@ -113,7 +143,7 @@ void FakeLogger::storeRecord(int n, const QByteArray &record)
 
 void FakeLogger::write(const QByteArray &bytes)
 {
-    if (!m_open)
+    if (!m_open || !m_plugged)
         return;
     const qint64 now = m_clock.nowMs();
     sent.append({bytes, now});

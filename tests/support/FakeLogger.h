@@ -39,6 +39,21 @@ public:
     void discardOutput() override {}
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    QString deviceInUse() const override { return m_open ? m_openedAt : QString(); }
+    void setLossHandler(std::function<void(const QString &why)> handler) override
+    {
+        m_loss = std::move(handler);
+    }
+    bool deviceGone(QString *why) override;
+
+    // The adapter pulled out: the open port's device goes (the loss handler
+    // is told unless quietly), nothing answers, and the port does not open
+    // until the adapter is plugged in again, perhaps at another device.
+    void unplug(bool quietly = false);
+    void plugIn(const QString &at = {});
+    bool plugged() const { return m_plugged; }
+    QString device = QStringLiteral("/dev/ttyUSB0"); // where the port opens
+    int opens = 0;                                   // tries to open, failed ones too
 
     // Test controls
     quint8 address = 2;
@@ -91,4 +106,7 @@ private:
     QString m_error;
     QList<Sent> m_inFlight;
     qint64 m_sendingUntil = 0; // the last piece of the last reply
+    std::function<void(const QString &)> m_loss;
+    bool m_plugged = true;
+    QString m_openedAt;
 };

@@ -29,9 +29,11 @@ void PortLine::use(SerialLine *line)
     if (m_active) {
         m_active->close();
         m_active->setArrivalHandler({});
+        m_active->setLossHandler({});
     }
     m_active = line;
     m_active->setArrivalHandler(m_arrival);
+    m_active->setLossHandler(m_loss);
 }
 
 bool PortLine::open()
@@ -119,6 +121,13 @@ void PortLine::setArrivalHandler(std::function<void()> handler)
     m_arrival = std::move(handler);
     if (m_active)
         m_active->setArrivalHandler(m_arrival);
+}
+
+void PortLine::setLossHandler(std::function<void(const QString &why)> handler)
+{
+    m_loss = std::move(handler);
+    if (m_active)
+        m_active->setLossHandler(m_loss);
 }
 
 } // namespace tq

@@ -42,6 +42,9 @@ public:
     void setArrivalHandler(std::function<void()> handler) override;
     qint64 replyMarginMs() const override { return m_active ? m_active->replyMarginMs() : 0; }
     bool hasWire() const override { return !m_active || m_active->hasWire(); }
+    QString deviceInUse() const override { return m_active ? m_active->deviceInUse() : QString(); }
+    void setLossHandler(std::function<void(const QString &why)> handler) override;
+    bool deviceGone(QString *why) override { return m_active && m_active->deviceGone(why); }
 
     // Whether the port in use (or last tried) is a TCP connection.
     bool isTcp() const { return m_active == &m_tcp; }
@@ -55,6 +58,7 @@ private:
     TcpLine m_tcp;
     SerialLine *m_active = nullptr;
     std::function<void()> m_arrival;
+    std::function<void(const QString &)> m_loss;
     QString m_devicePath;
     qint64 m_netMarginMs = -1;
     QString m_error; // when set, why the last open failed before it reached a line

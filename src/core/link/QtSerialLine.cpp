@@ -8,16 +8,31 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace tq {
 
 QtSerialLine::QtSerialLine(QString programFolder) : m_map(std::move(programFolder))
 {
     // A device that went away (a USB adapter pulled, the other end of a
     // pseudo-terminal closed) leaves the port open but dead: every request
-    // would then wait out its timeout. Closed, it is seen as closed.
+    // would then wait out its timeout. Closed, it is seen as closed. The loss
+    // handler hears of it first, while the port still tells its device. A
+    // read or write error is told too; a pseudo-terminal refusing the modem
+    // lines, or a timeout, leaves the port usable.
     QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError && m_port.isOpen()) {
-            m_error = m_port.errorString();
+        if (!m_port.isOpen())
+            return;
+        const bool gone = e == QSerialPort::ResourceError;
+        if (!gone && e != QSerialPort::ReadError && e != QSerialPort::WriteError)
+            return;
+        const QString why = m_port.errorString();
+        if (m_loss)
+            m_loss(why);
+        if (gone && m_port.isOpen()) {
+            m_error = why;
             m_port.close();
         }
     });
@@ -28,6 +43,35 @@ void QtSerialLine::setArrivalHandler(std::function<void()> handler)
     QObject::disconnect(m_arrival);
     if (handler)
         m_arrival = QObject::connect(&m_port, &QSerialPort::readyRead, std::move(handler));
+}
+
+void QtSerialLine::setLossHandler(std::function<void(const QString &why)> handler)
+{
+    m_loss = std::move(handler);
+}
+
+bool QtSerialLine::deviceGone(QString *why)
+{
+    if (!m_port.isOpen())
+        return false;
+#ifdef Q_OS_UNIX
+    if (!m_openPath.isEmpty() && !QFileInfo::exists(m_openPath)) {
+        if (why)
+            *why = QStringLiteral("%1 已不存在").arg(m_openPath);
+        return true;
+    }
+    // A device unplugged, or a pseudo-terminal whose other end closed, is
+    // hung up: it reads as the end of the data and never as an error.
+    pollfd p{int(m_port.handle()), 0, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (why)
+            *why = QStringLiteral("%1 已挂断").arg(m_openPath);
+        return true;
+    }
+#else
+    Q_UNUSED(why);
+#endif
+    return false;
 }
 
 bool QtSerialLine::setCommPort(int n)
@@ -124,6 +168,7 @@ bool QtSerialLine::openAt(const QString &path)
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     const QString device = QFileInfo(path).canonicalFilePath();
     m_hasWire = !device.startsWith(QLatin1String("/dev/pts/"));
+    m_openPath = path;
     return m_port.open(QIODevice::ReadWrite);
 }
 

@@ -34,6 +34,9 @@ public:
     QByteArray readAll() override;
     void setArrivalHandler(std::function<void()> handler) override;
     bool hasWire() const override { return m_hasWire; }
+    QString deviceInUse() const override { return m_port.isOpen() ? m_openPath : QString(); }
+    void setLossHandler(std::function<void(const QString &why)> handler) override;
+    bool deviceGone(QString *why) override;
 
     // "9600,N,8,1" -> 9600; only no parity, 8 data bits and 1 stop bit are
     // in use. 0 when the text is not such a setting.
@@ -46,6 +49,8 @@ private:
     PortMap m_map;
     QSerialPort m_port;
     QMetaObject::Connection m_arrival;
+    std::function<void(const QString &)> m_loss;
+    QString m_openPath; // the device the port was last opened at
     int m_commPort = 1;
     QString m_devicePath; // when set, used in place of "COMn"
     QString m_settings = QStringLiteral("9600,N,8,1");

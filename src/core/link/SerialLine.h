@@ -46,6 +46,23 @@ public:
     // What the way to the logger adds to its reply time, on top of the
     // wire: a network between the program and the line.
     virtual qint64 replyMarginMs() const { return 0; }
+
+    // The device the open port is at ("/dev/ttyUSB0"); empty when not known.
+    virtual QString deviceInUse() const { return {}; }
+    // Called when the device of the open port goes from under it (an adapter
+    // unplugged, a connection dropped), while deviceInUse() still names it.
+    // The port may close itself right after the call, or read open but be of
+    // no more use. why is the system's word for it. An empty handler calls
+    // nothing.
+    virtual void setLossHandler(std::function<void(const QString &why)> handler) { (void)handler; }
+    // Whether the device of the open port has gone (hung up, or its path no
+    // longer there), for a loss the system did not report; *why tells how.
+    // A line that cannot tell says no.
+    virtual bool deviceGone(QString *why)
+    {
+        (void)why;
+        return false;
+    }
 };
 
 } // namespace tq

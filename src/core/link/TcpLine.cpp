@@ -58,6 +58,7 @@ TcpLine::TcpLine(Waiter &waiter) : m_waiter(waiter)
 TcpLine::~TcpLine()
 {
     m_arrival = {};
+    m_loss = {};
     m_socket.abort();
 }
 
@@ -127,11 +128,14 @@ bool TcpLine::open()
 
 void TcpLine::dropped()
 {
+    const QString why = m_socket.error() == QAbstractSocket::RemoteHostClosedError
+                            ? QStringLiteral("对方关闭了连接")
+                            : m_socket.errorString();
+    // Told while the address is still the one in use.
+    if (m_loss)
+        m_loss(why);
     m_connected = false;
-    m_error = QStringLiteral("与 %1 的连接已断开（%2）。")
-                  .arg(m_address.text(), m_socket.error() == QAbstractSocket::RemoteHostClosedError
-                                             ? QStringLiteral("对方关闭了连接")
-                                             : m_socket.errorString());
+    m_error = QStringLiteral("与 %1 的连接已断开（%2）。").arg(m_address.text(), why);
     // A request waiting for its reply learns of it now, not at its timeout.
     if (m_arrival)
         m_arrival();

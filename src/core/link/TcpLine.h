@@ -44,6 +44,13 @@ public:
     // Bytes come through the network's buffers: when they arrive says
     // nothing of when they were on the logger's wire.
     bool hasWire() const override { return false; }
+    // "tcp://host:port" while connected.
+    QString deviceInUse() const override { return m_connected ? m_address.text() : QString(); }
+    // Told when an open connection drops, as a serial device that went.
+    void setLossHandler(std::function<void(const QString &why)> handler) override
+    {
+        m_loss = std::move(handler);
+    }
 
     static constexpr qint32 kConnectTimeoutMs = 5000;
     // How long sent bytes may stay unacknowledged, and an idle connection
@@ -58,6 +65,7 @@ private:
     QTcpSocket m_socket;
     TcpAddress m_address;
     std::function<void()> m_arrival;
+    std::function<void(const QString &)> m_loss;
     int m_commPort = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;

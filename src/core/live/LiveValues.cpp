@@ -8,7 +8,7 @@ namespace tq::live {
 
 int hundredths(quint16 raw)
 {
-    if (raw == 0xFFFF)
+    if (raw == kNoReading)
         return 0;
     if (raw > 40000)
         return int(raw) - 65536;
@@ -33,7 +33,7 @@ QStringList replyValueTexts(const QByteArray &reply, int maxLength)
         if (4 + 2 * k >= reply.size())
             break;
         const quint16 raw = quint16(quint8(reply.at(3 + 2 * k)) << 8 | quint8(reply.at(4 + 2 * k)));
-        texts.append(valueText(hundredths(raw)));
+        texts.append(raw == kNoReading ? kNoReadingText : valueText(hundredths(raw)));
     }
     return texts;
 }

@@ -10,9 +10,14 @@ namespace tq::live {
 // The number of value boxes on the tab "实时采集": five panels of two.
 constexpr int kValueBoxes = 10;
 
-// A live register in hundredths of a unit: 0xFFFF marks a channel without a
-// reading (shown as 0), 40001-65534 are negative (raw - 65536), the rest is
-// used as it stands.
+// The register value of a channel without a reading, and how a value box
+// shows it: never as a number.
+constexpr quint16 kNoReading = 0xFFFF;
+inline const QString kNoReadingText = QStringLiteral("--.--");
+
+// A live register in hundredths of a unit: 40001-65534 are negative
+// (raw - 65536), the rest is used as it stands. kNoReading is no value at
+// all; callers test for it first (here it gives 0).
 int hundredths(quint16 raw);
 
 // A value in hundredths with the picture "# 00.00": the minus sign first,
@@ -23,7 +28,8 @@ QString valueText(int hundredths);
 // The texts of the value boxes that a reply fills, box k at index k.
 // Values are read by position only; the list ends at the first value whose
 // two bytes did not arrive, after maxLength values, or after the last box.
-// A reply shorter than 6 bytes fills nothing.
+// A channel without a reading is kNoReadingText. A reply shorter than 6
+// bytes fills nothing.
 QStringList replyValueTexts(const QByteArray &reply, int maxLength);
 
 // The four request boxes of the live reading, as read before each request.

@@ -4,6 +4,7 @@
 #include "core/link/CommandGate.h"
 #include "core/link/Hex.h"
 #include "core/link/NumberText.h"
+#include "core/link/PortKeeper.h"
 #include "core/link/RequestCycle.h"
 #include "core/live/LiveRequest.h"
 #include "gui/form/MainForm.h"
@@ -23,6 +24,11 @@ namespace {
 // The counter shows 1..65536 during a long cycle; a tick past that starts again.
 constexpr qint64 kCounterBound = 65535;
 const QColor kValueColour(255, 255, 0);
+// Digits of a value that is no longer current: grey, plainly unlike the
+// yellow of a current one on the black panel.
+const QColor kNotCurrentColour(128, 128, 128);
+// Set on each value box: whether its value is current.
+const char *const kCurrentProperty = "current";
 
 qint64 counterValue(const QLabel *label)
 {
@@ -40,6 +46,8 @@ LiveReading::LiveReading(AppContext &ctx, HistoryKeeper &history, QObject *paren
     connect(ui->cmdOneM, &QPushButton::clicked, this, &LiveReading::startCycle);
     connect(ui->cmdStopOnce, &QPushButton::clicked, this, &LiveReading::stopCycle);
     connect(&ctx.form.Timer2, &QTimer::timeout, this, &LiveReading::tick);
+    if (ctx.keeper)
+        connect(ctx.keeper, &PortKeeper::wentAway, this, &LiveReading::showNotCurrent);
 }
 
 std::optional<live::Request> LiveReading::request(bool tellOperator)
@@ -80,6 +88,9 @@ void LiveReading::stopCycle()
 {
     m_ctx.form.Timer2.stop();
     m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
+    // Nothing reads any more: a port that went is no longer waited for.
+    if (m_ctx.keeper)
+        m_ctx.keeper->stopWaiting();
 }
 
 void LiveReading::tick()
@@ -111,37 +122,64 @@ void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 
     const QDateTime at = m_ctx.now();
     // A read on a closed port gets no reply as surely as one the logger
     // leaves unanswered; one refused because another cycle waits is no read.
-    bool read = !m_ctx.line.isOpen();
     QByteArray reply;
-    live::readModule(
-        m_ctx.link, D1, d2, d3, d4, d5,
-        [this, &read] {
-            read = true;
-            addToCounter();
-        },
+    const live::LiveOutcome outcome = live::readModule(
+        m_ctx.link, D1, d2, d3, d4, d5, [this] { addToCounter(); },
         [this, d4, &reply](const QByteArray &answer) {
             reply = answer;
+            m_lastReading = m_ctx.now();
             DoData(answer, d4);
         });
-    if (read && !m_ctx.link.waiter().stopped())
+    if (outcome == live::LiveOutcome::NoAnswer || outcome == live::LiveOutcome::PortClosed)
+        showNotCurrent();
+    if (outcome != live::LiveOutcome::Refused && !m_ctx.link.waiter().stopped())
         m_history.keepLive(history::liveReadingOf(reply, at));
 }
 
 void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)
 {
-    if (inx.size() < 6)
+    if (inx.size() < 6) {
+        // An answer without values leaves no box current.
+        for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k)
+            setCurrent(k, false);
+        m_ctx.form.ui->lblLiveState->clear();
         return;
+    }
     m_ctx.form.setStateText(ShowHex(inx));
     const QStringList texts = live::replyValueTexts(inx, MaxLength);
-    for (int k = 0; k < texts.size(); ++k) {
-        QLineEdit *box = m_ctx.form.txtValue1.at(k);
-        box->setText(texts.at(k));
-        QPalette p = box->palette();
-        if (p.color(QPalette::Text) != kValueColour) {
-            p.setColor(QPalette::Text, kValueColour);
-            box->setPalette(p);
-        }
+    for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k) {
+        if (k < texts.size())
+            m_ctx.form.txtValue1.at(k)->setText(texts.at(k));
+        // A box this reply did not reach keeps an older value: not current.
+        setCurrent(k, k < texts.size());
     }
+    m_ctx.form.ui->lblLiveState->clear();
+}
+
+void LiveReading::showNotCurrent()
+{
+    for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k)
+        setCurrent(k, false);
+    m_ctx.form.ui->lblLiveState->setText(
+        m_lastReading.isValid()
+            ? QStringLiteral("无应答，最后一次读数 %1").arg(m_lastReading.toString(u"HH:mm:ss"))
+            : QStringLiteral("无应答"));
+}
+
+void LiveReading::setCurrent(int box, bool current)
+{
+    QLineEdit *edit = m_ctx.form.txtValue1.at(box);
+    const QVariant was = edit->property(kCurrentProperty);
+    if (was.isValid() && was.toBool() == current)
+        return;
+    edit->setProperty(kCurrentProperty, current);
+    const QColor colour = current ? kValueColour : kNotCurrentColour;
+    // The panel's style sheet sets the digits' colour; the box's own rule
+    // overrides it, and the palette says the same to whoever reads it.
+    edit->setStyleSheet(current ? QString() : QStringLiteral("color: rgb(128, 128, 128);"));
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Text, colour);
+    edit->setPalette(p);
 }
 
 } // namespace tq

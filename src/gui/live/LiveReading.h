@@ -4,6 +4,7 @@
 #include "gui/window/AppContext.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 
 namespace tq {
@@ -14,6 +15,10 @@ class HistoryKeeper;
 // values ("单次") or a read at every tick of Timer2 ("循环" / "停止"). Every
 // read goes into the current logger's history with the computer's time,
 // one that got no reply as such a mark.
+// A value is shown as current only while it is: a box that the last valid
+// reply filled shows yellow digits; after a read without one, or when the
+// port went, every box keeps its text in grey and the line under the panels
+// tells when the last reading came.
 class LiveReading : public QObject
 {
     Q_OBJECT
@@ -25,6 +30,8 @@ public:
     void ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5);
     // Shows the values of a reply to a request for MaxLength registers.
     void DoData(const QByteArray &inx, quint8 MaxLength);
+    // Every box as not current: no valid reply came, or the port went.
+    void showNotCurrent();
 
     // The handlers of "单次", "循环", "停止" and of a Timer2 tick.
     void readOnce();
@@ -36,9 +43,11 @@ private:
     std::optional<live::Request> request(bool tellOperator);
     void addToCounter();
     void tickNow();
+    void setCurrent(int box, bool current);
 
     AppContext &m_ctx;
     HistoryKeeper &m_history;
+    QDateTime m_lastReading; // when the last valid reply came
 };
 
 } // namespace tq

@@ -2,6 +2,7 @@
 
 #include "core/link/CommandGate.h"
 #include "core/link/NumberText.h"
+#include "core/link/PortKeeper.h"
 #include "core/link/RequestCycle.h"
 #include "core/link/SerialLine.h"
 #include "core/settings/ProgramFolder.h"
@@ -132,6 +133,9 @@ void PortSettings::retypeBaud(const QString &text)
 void PortSettings::closePort()
 {
     m_ctx.gate.run([this] {
+        // A port the operator closes is no longer waited for.
+        if (m_ctx.keeper)
+            m_ctx.keeper->stopWaiting();
         m_ctx.form.showLamp(Lamp::Red);
         if (m_ctx.line.isOpen())
             m_ctx.line.close();

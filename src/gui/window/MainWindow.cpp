@@ -1,6 +1,7 @@
 #include "gui/window/MainWindow.h"
 
 #include "core/link/EventLoopWaiter.h"
+#include "core/link/PortKeeper.h"
 #include "core/link/PortLine.h"
 #include "gui/charts/CurveDisplay.h"
 #include "gui/device/DeviceConfig.h"
@@ -9,6 +10,7 @@
 #include "gui/live/LiveReading.h"
 #include "gui/records/RecordDownloads.h"
 #include "gui/settings/ModuleSettings.h"
+#include "gui/settings/PortKeeping.h"
 #include "gui/settings/PortSettings.h"
 #include "gui/window/Startup.h"
 
@@ -37,8 +39,11 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
         AppContext{{*m_link, *m_gate, *m_line, m_folder, m_state}, *this, *m_messages});
     if (services.now)
         m_context->now = services.now;
+    m_keeper = new PortKeeper(*m_line, *m_gate, this);
+    m_context->keeper = m_keeper;
 
     m_portSettings = new PortSettings(*m_context, this);
+    new PortKeeping(*m_context, *m_keeper, this);
     m_moduleSettings = new ModuleSettings(*m_context, this);
     m_history = new HistoryKeeper(*m_context, this);
     m_live = new LiveReading(*m_context, *m_history, this);
@@ -51,6 +56,10 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
 MainWindow::~MainWindow()
 {
     m_waiter->stop();
+    // It holds a handler in the port, which may go before the window's
+    // children do.
+    m_context->keeper = nullptr;
+    delete m_keeper;
 }
 
 bool MainWindow::load(QString *cause)
@@ -65,6 +74,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_waiter->stop();
     Timer2.stop();
     Timer3.stop();
+    m_keeper->stopWaiting();
     if (m_waiter->depth() > 0 || m_link->busy() || m_gate->held()) {
         event->ignore();
         QTimer::singleShot(0, this, &QWidget::close);

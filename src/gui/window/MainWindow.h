@@ -17,6 +17,7 @@ class RecordDownloads;
 class DataExport;
 class CurveDisplay;
 class PortSettings;
+class PortKeeper;
 class ModuleSettings;
 class HistoryKeeper;
 
@@ -56,6 +57,7 @@ public:
     PortSettings &portSettings() { return *m_portSettings; }
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
     HistoryKeeper &history() { return *m_history; }
+    PortKeeper &keeper() { return *m_keeper; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +83,7 @@ private:
     PortSettings *m_portSettings = nullptr;
     ModuleSettings *m_moduleSettings = nullptr;
     HistoryKeeper *m_history = nullptr;
+    PortKeeper *m_keeper = nullptr;
 };
 
 } // namespace tq

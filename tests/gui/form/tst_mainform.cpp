@@ -322,12 +322,13 @@ void TestMainForm::controls_data()
         const int t = 2 * k, h = 2 * k + 1;
         const int tUnit = k == 0 ? 0 : h, hUnit = k == 0 ? 1 : t;
         add(QStringLiteral("Picture3_%1").arg(k), "QFrame", QString(), true);
-        add(QStringLiteral("Label14_%1").arg(k), "QLabel", QStringLiteral("通道1"), true);
+        add(QStringLiteral("Label14_%1").arg(k), "QLabel", QStringLiteral("通道%1").arg(k + 1),
+            true);
         add(QStringLiteral("lblValue_%1").arg(t), "QLabel", QStringLiteral("温度"), true);
-        add(QStringLiteral("txtValue1_%1").arg(t), "QLineEdit", QStringLiteral("0"), true);
+        add(QStringLiteral("txtValue1_%1").arg(t), "QLineEdit", QStringLiteral("--.--"), true);
         add(QStringLiteral("lblUnit_%1").arg(tUnit), "QLabel", QStringLiteral("℃"), true);
         add(QStringLiteral("lblValue_%1").arg(h), "QLabel", QStringLiteral("湿度"), true);
-        add(QStringLiteral("txtValue1_%1").arg(h), "QLineEdit", QStringLiteral("0"), true);
+        add(QStringLiteral("txtValue1_%1").arg(h), "QLineEdit", QStringLiteral("--.--"), true);
         add(QStringLiteral("lblUnit_%1").arg(hUnit), "QLabel", QStringLiteral("%RH"), true);
     }
 }

@@ -3,12 +3,15 @@
 #include "Clicks.h"
 #include "TestRig.h"
 
+#include "core/link/PortKeeper.h"
 #include "gui/live/LiveReading.h"
 #include "ui_frmMain.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace tq;
@@ -26,7 +29,79 @@ QString counter(TestRig &rig)
 {
     return rig.form().ui->lblCounter->text();
 }
+
+QString liveState(TestRig &rig)
+{
+    return rig.form().ui->lblLiveState->text();
+}
+
+QString portState(TestRig &rig)
+{
+    return rig.form().ui->lblPortState->text();
+}
+
+// The tab "实时采集" on screen, so that its boxes are painted as the
+// operator sees them.
+void showLiveTab(TestRig &rig)
+{
+    rig.window->show();
+    rig.form().ui->SSTab1->setCurrentWidget(rig.form().ui->tabLive);
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+}
+
+// The pixels of a box's digits, by colour: yellow for a current value, grey
+// for one that is not.
+struct Ink {
+    int yellow = 0;
+    int grey = 0;
+};
+
+Ink inkOf(QLineEdit *box)
+{
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() > 150 && c.blue() < 60)
+                ++ink.yellow;
+            else if (c.red() > 60 && qAbs(c.red() - c.green()) < 12 &&
+                     qAbs(c.green() - c.blue()) < 12)
+                ++ink.grey;
+        }
+    }
+    return ink;
+}
+
+// Which boxes show a current value: the property the window keeps, the
+// palette's colour and the painted digits must all agree.
+QList<bool> currentBoxes(TestRig &rig)
+{
+    QList<bool> out;
+    for (QLineEdit *box : rig.form().txtValue1) {
+        const bool current = box->property("current").toBool();
+        const QColor text = box->palette().color(QPalette::Text);
+        if (text != (current ? QColor(255, 255, 0) : QColor(128, 128, 128)))
+            qWarning() << box->objectName() << "palette" << text << "current" << current;
+        if (box->isVisible()) {
+            const Ink ink = inkOf(box);
+            if (current ? (ink.yellow == 0 || ink.grey > ink.yellow)
+                        : (ink.grey == 0 || ink.yellow > 0))
+                qWarning() << box->objectName() << "painted yellow" << ink.yellow << "grey"
+                           << ink.grey << "current" << current;
+            out << (current && ink.yellow > 0 && ink.grey <= ink.yellow &&
+                    text == QColor(255, 255, 0));
+        } else {
+            out << (current && text == QColor(255, 255, 0));
+        }
+    }
+    return out;
+}
+
+enum class NoAnswer { Silent, Damaged, Refused, PortGone };
 } // namespace
+
+Q_DECLARE_METATYPE(NoAnswer)
 
 class TstLiveReading : public QObject
 {
@@ -50,6 +125,13 @@ private slots:
     void editDuringCycle();
     void clickInsideAWaitRunsAfterIt();
     void refusedReadModuleChangesNothing();
+
+    void valuesWithoutAReply_data();
+    void valuesWithoutAReply();
+    void boxesTheReplyDidNotReach();
+    void cycleGoesOnAfterThePortCameBack();
+    void waitingEndedBy_data();
+    void waitingEndedBy();
 };
 
 void TstLiveReading::requestFrame_data()
@@ -94,7 +176,7 @@ void TstLiveReading::readOnceShowsValues()
         rig.logger.holding[quint16(i)] = raws[i];
     click(rig.form().ui->comDoOnce);
 
-    QCOMPARE(valueTexts(rig), (QStringList{" 23.45", " 05.12", " 00.00", "4 00.00", "-2 55.35",
+    QCOMPARE(valueTexts(rig), (QStringList{" 23.45", " 05.12", "--.--", "4 00.00", "-2 55.35",
                                            "- 05.00", " 00.01", " 00.02", " 00.03", " 00.04"}));
     QCOMPARE(rig.form().txtValue1[0]->palette().color(QPalette::Text), QColor(255, 255, 0));
     QCOMPARE(counter(rig), QStringLiteral("1"));
@@ -145,7 +227,7 @@ void TstLiveReading::replyDecoding()
 
     const QStringList texts = valueTexts(rig);
     for (int k = 0; k < 10; ++k)
-        QCOMPARE(texts[k], k < changed ? QStringLiteral(" 23.45") : QStringLiteral("0"));
+        QCOMPARE(texts[k], k < changed ? QStringLiteral(" 23.45") : QStringLiteral("--.--"));
     QVERIFY(!rig.form().ui->txtState->toPlainText().isEmpty());
     QCOMPARE(counter(rig), QStringLiteral("1"));
 }
@@ -170,11 +252,13 @@ void TstLiveReading::silentLogger()
     TestRig rig;
     rig.logger.fault = FakeLogger::Fault::Silent;
     click(rig.form().ui->comDoOnce);
-    // Counted and green: the request went out, whether or not it was answered.
+    // Counted, since the request went out; but not green, since nothing answered.
     QCOMPARE(counter(rig), QStringLiteral("1"));
-    QCOMPARE(rig.form().lampInFront(), Lamp::Green);
+    QCOMPARE(rig.form().lampInFront(), Lamp::Red);
     QVERIFY(rig.form().ui->txtState->toPlainText().isEmpty());
-    QCOMPARE(valueTexts(rig), QStringList(10, QStringLiteral("0")));
+    QCOMPARE(valueTexts(rig), QStringList(10, QStringLiteral("--.--")));
+    // Nothing was ever read: there is no last reading to name.
+    QCOMPARE(rig.form().ui->lblLiveState->text(), QStringLiteral("无应答"));
 }
 
 void TstLiveReading::badBoxOnClick_data()
@@ -367,6 +451,158 @@ void TstLiveReading::refusedReadModuleChangesNothing()
     QVERIFY(rig.ctx().link.exchange(QByteArray::fromHex("0203002000018 5F3"), 200));
     QCOMPARE(counter(rig), QStringLiteral("7"));
     QCOMPARE(rig.logger.frames().size(), 1);
+}
+
+void TstLiveReading::valuesWithoutAReply_data()
+{
+    QTest::addColumn<NoAnswer>("how");
+    QTest::addColumn<bool>("counted"); // the request went out
+    QTest::newRow("silence") << NoAnswer::Silent << true;
+    QTest::newRow("damaged reply") << NoAnswer::Damaged << true;
+    QTest::newRow("refused (exception)") << NoAnswer::Refused << true;
+    QTest::newRow("port gone") << NoAnswer::PortGone << false;
+}
+
+// A read without a valid reply leaves the values but shows them as not
+// current, and the first valid reply shows them as current again.
+void TstLiveReading::valuesWithoutAReply()
+{
+    QFETCH(NoAnswer, how);
+    QFETCH(bool, counted);
+    TestRig rig;
+    showLiveTab(rig);
+    for (quint16 i = 0; i < 24; ++i)
+        rig.logger.holding[i] = 0x0929;
+    click(rig.form().ui->comDoOnce);
+    QCOMPARE(currentBoxes(rig), QList<bool>(10, true));
+    QCOMPARE(rig.form().lampInFront(), Lamp::Green);
+    QCOMPARE(liveState(rig), QString());
+
+    rig.now = rig.now.addSecs(7);
+    switch (how) {
+    case NoAnswer::Silent:
+        rig.logger.fault = FakeLogger::Fault::Silent;
+        break;
+    case NoAnswer::Damaged:
+        rig.logger.fault = FakeLogger::Fault::CorruptCrc;
+        break;
+    case NoAnswer::Refused:
+        rig.logger.fault = FakeLogger::Fault::Exception;
+        break;
+    case NoAnswer::PortGone:
+        rig.logger.unplug();
+        QCoreApplication::processEvents();
+        break;
+    }
+    click(rig.form().ui->comDoOnce);
+    QCOMPARE(valueTexts(rig), QStringList(10, QStringLiteral(" 23.45")));
+    QCOMPARE(currentBoxes(rig), QList<bool>(10, false));
+    QCOMPARE(liveState(rig), QStringLiteral("无应答，最后一次读数 08:44:24"));
+    QVERIFY(rig.form().lampInFront() != Lamp::Green);
+    QCOMPARE(counter(rig), counted ? QStringLiteral("2") : QStringLiteral("1"));
+
+    rig.logger.fault = FakeLogger::Fault::None;
+    if (how == NoAnswer::PortGone) {
+        rig.logger.plugIn();
+        rig.window->keeper().tick();
+    }
+    rig.logger.holding[0] = 0x0200;
+    click(rig.form().ui->comDoOnce);
+    QCOMPARE(rig.form().txtValue1[0]->text(), QStringLiteral(" 05.12"));
+    QCOMPARE(currentBoxes(rig), QList<bool>(10, true));
+    QCOMPARE(liveState(rig), QString());
+    QCOMPARE(rig.form().lampInFront(), Lamp::Green);
+}
+
+// A box that the last reply did not reach keeps an older value, which is
+// therefore not current.
+void TstLiveReading::boxesTheReplyDidNotReach()
+{
+    TestRig rig;
+    showLiveTab(rig);
+    for (quint16 i = 0; i < 24; ++i)
+        rig.logger.holding[i] = 0x0929;
+    click(rig.form().ui->comDoOnce);
+    rig.form().ui->txtDataLength->setText(QStringLiteral("2"));
+    click(rig.form().ui->comDoOnce);
+    QList<bool> expected(10, false);
+    expected[0] = expected[1] = true;
+    QCOMPARE(currentBoxes(rig), expected);
+    QCOMPARE(liveState(rig), QString());
+    QCOMPARE(rig.form().lampInFront(), Lamp::Green);
+}
+
+// The adapter pulled out during a cycle and plugged in again under another
+// device: the window says so without a box, and the cycle reads again
+// without a click.
+void TstLiveReading::cycleGoesOnAfterThePortCameBack()
+{
+    TestRig rig;
+    rig.ctx().state.portReady = true;
+    click(rig.form().ui->cmdOneM);
+    rig.window->live().tick();
+    QCOMPARE(rig.logger.frames().size(), 1);
+
+    rig.logger.unplug();
+    QCoreApplication::processEvents();
+    QVERIFY(!rig.logger.isOpen());
+    QCOMPARE(rig.form().lampInFront(), Lamp::Red);
+    QCOMPARE(portState(rig), QStringLiteral("串口 COM1（/dev/ttyUSB0）已断开，正在等待重新连接…"));
+    QCOMPARE(currentBoxes(rig), QList<bool>(10, false));
+    QVERIFY(rig.messages.shown.isEmpty());
+
+    // Ticks meanwhile send nothing and count nothing; tries fail quietly.
+    rig.window->live().tick();
+    rig.window->keeper().tick();
+    QCOMPARE(rig.logger.frames().size(), 1);
+    QCOMPARE(counter(rig), QStringLiteral("1"));
+    QCOMPARE(rig.form().lampInFront(), Lamp::Red);
+    QVERIFY(rig.messages.shown.isEmpty());
+
+    rig.logger.plugIn(QStringLiteral("/dev/ttyUSB1"));
+    rig.now = QDateTime(QDate(2015, 7, 30), QTime(8, 45, 3));
+    rig.window->keeper().tick();
+    QVERIFY(rig.logger.isOpen());
+    QCOMPARE(portState(rig), QStringLiteral("已重新连接 08:45:03"));
+    QVERIFY(rig.form().Timer2.isActive());
+    rig.window->live().tick();
+    QCOMPARE(rig.logger.frames().size(), 2);
+    QCOMPARE(counter(rig), QStringLiteral("2"));
+    QCOMPARE(rig.form().lampInFront(), Lamp::Green);
+    QCOMPARE(currentBoxes(rig), QList<bool>(10, true));
+}
+
+void TstLiveReading::waitingEndedBy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("关闭串口") << "CmdCloseCom";
+    QTest::newRow("停止") << "cmdStopOnce";
+    QTest::newRow("closing the window") << "";
+}
+
+void TstLiveReading::waitingEndedBy()
+{
+    QFETCH(QString, how);
+    TestRig rig;
+    rig.ctx().state.portReady = true;
+    click(rig.form().ui->cmdOneM);
+    rig.logger.unplug();
+    QCoreApplication::processEvents();
+    QVERIFY(rig.window->keeper().waiting());
+
+    if (how.isEmpty())
+        rig.window->close();
+    else
+        click(rig.form().findChild<QPushButton *>(how));
+    QVERIFY(!rig.window->keeper().waiting());
+    if (!how.isEmpty())
+        QCOMPARE(portState(rig), QStringLiteral("串口 COM1（/dev/ttyUSB0）已断开"));
+
+    rig.logger.plugIn();
+    const int opens = rig.logger.opens;
+    rig.window->keeper().tick();
+    QCOMPARE(rig.logger.opens, opens);
+    QVERIFY(!rig.logger.isOpen());
 }
 
 QTEST_MAIN(TstLiveReading)

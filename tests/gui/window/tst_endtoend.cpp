@@ -122,12 +122,12 @@ void TstEndToEnd::liveThenDownloadThenExport()
     QCOMPARE(ui->txtCommand->text(), QStringLiteral("02 03 00 00 00 0A C5 FE "));
     QCOMPARE(ui->lblCounter->text(), QStringLiteral("1"));
     const QRegularExpression picture(QStringLiteral(R"(^-?\d? \d\d\.\d\d$)"));
-    for (int k = 0; k < 10; ++k)
+    for (int k = 0; k < 8; ++k)
         QVERIFY2(picture.match(form.txtValue1[k]->text()).hasMatch(),
                  qPrintable(form.txtValue1[k]->text()));
     QVERIFY(form.txtValue1[4]->text().startsWith(u'-'));
-    QCOMPARE(form.txtValue1[8]->text(), QStringLiteral(" 00.00"));
-    QCOMPARE(form.txtValue1[9]->text(), QStringLiteral(" 00.00"));
+    QCOMPARE(form.txtValue1[8]->text(), QStringLiteral("--.--"));
+    QCOMPARE(form.txtValue1[9]->text(), QStringLiteral("--.--"));
 
     // "循环" every 300 ms, then "停止".
     form.txtTimerSet0->setText(QStringLiteral("300"));
