@@ -108,6 +108,11 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                  QStringLiteral("Registers to read from the first, one value each. Default: the "
                                 "third field of ModSet.set, as the window reads them."),
                  QStringLiteral("N")},
+                {QStringLiteral("reconnect-wait"),
+                 QStringLiteral("How long to wait for a port whose device went (unplugged), "
+                                "in seconds, before giving up with exit status 3. Default: 30 "
+                                "with --count, else for as long as the command runs."),
+                 QStringLiteral("S")},
                 kFormat,
                 kLogger};
     if (command == QLatin1String("clock"))
@@ -286,14 +291,19 @@ const QList<Command> &commands()
                         "takes."),
          true},
         {QStringLiteral("live"),
-         QStringLiteral("[--every MS] [--count N] [--values N] [--format F]"),
+         QStringLiteral("[--every MS] [--count N] [--values N] [--reconnect-wait S] [--format F]"),
          QStringLiteral("the live values, one line per reading"),
          QStringLiteral("Reads the live values as the window's 单次 and 循环 do, one line per "
                         "reading, the channels named as the export's headings (1#温度, 1#湿度, "
                         "...). A channel without a reading (FFFF) is \"--\" in text, empty in "
-                        "CSV, null in JSON. Every reading goes into the history of the logger "
-                        "(--logger) with the computer's time, a cycle without a reply as a "
-                        "mark; they are committed every second and at the end."),
+                        "CSV, null in JSON. A reading without a valid reply is \"无应答\" in "
+                        "text, and has empty values in CSV and null ones in JSON, where the "
+                        "column \"status\" says \"no_reply\" (\"ok\" for a reading); the exit "
+                        "status is then 4. A port whose device goes (an adapter unplugged) is "
+                        "opened again every 2 s, with one line on the standard error when it "
+                        "goes and one when it is back. Every reading goes into the history of "
+                        "the logger (--logger) with the computer's time, a cycle without a "
+                        "reply as a mark; they are committed every second and at the end."),
          true},
         {QStringLiteral("clock"), QStringLiteral("[--set now|\"YYYY-MM-DD HH:MM:SS\"]"),
          QStringLiteral("reads the clock, or sets it and reads it back"),

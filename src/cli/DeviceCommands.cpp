@@ -10,6 +10,7 @@
 #include "core/device/Registers.h"
 #include "core/export/RecordProcessor.h"
 #include "core/link/NumberText.h"
+#include "core/link/PortKeeper.h"
 #include "core/live/LiveValues.h"
 #include "core/records/RecordText.h"
 #include "core/settings/ProgramFolder.h"
@@ -36,6 +37,10 @@ constexpr qint64 kClockToleranceMs = 2000;
 // Live values come in registers from the first; a reply holds at most 125.
 constexpr int kMaxLiveValues = 125;
 constexpr quint8 kHighestScanAddress = 249; // 250 answers for every logger
+// How long live waits for a port that went, with --count and without
+// --reconnect-wait; and the longest wait that may be asked for.
+constexpr qint64 kReconnectWaitS = 30;
+constexpr qint64 kMaxReconnectWaitS = 7 * 24 * 3600;
 
 QString baudText(quint16 code)
 {
@@ -72,6 +77,26 @@ Value wordValue(const QString &key, std::optional<quint16> word)
 QString wordText(std::optional<quint16> word, const QString &suffix = {})
 {
     return word ? QString::number(*word) + suffix : QStringLiteral("?");
+}
+
+// Waits until the keeper has the port open again, at most limitS seconds
+// (none: for as long as it takes). False when it did not come back, or the
+// command was interrupted.
+bool awaitPort(LoggerLink &logger, std::optional<qint64> limitS)
+{
+    const PortKeeper &keeper = logger.keeper();
+    const qint64 until = limitS ? logger.waiter().nowMs() + *limitS * 1000 : 0;
+    while (keeper.waiting() && !logger.stopped()) {
+        qint64 left = PortKeeper::kRetryMs;
+        if (limitS) {
+            left = qMin(left, until - logger.waiter().nowMs());
+            if (left <= 0)
+                return false;
+        }
+        // The keeper's beat tries the port; its return wakes this wait.
+        logger.waiter().waitForBytes(qint32(left));
+    }
+    return !keeper.waiting() && !logger.stopped();
 }
 
 } // namespace
@@ -225,21 +250,57 @@ Result live(Context &ctx)
         ctx.whole(QStringLiteral("count"), 1, std::numeric_limits<qint64>::max() / 2, &failure);
     if (!failure.ok())
         return failure;
+    const auto reconnectWait =
+        ctx.whole(QStringLiteral("reconnect-wait"), 0, kMaxReconnectWaitS, &failure);
+    if (!failure.ok())
+        return failure;
     const auto values = ctx.valuesPerRecord(1, kMaxLiveValues, &failure);
     if (!values)
         return failure;
     // One reading by default; --every alone reads until interrupted.
     const qint64 readings = count ? *count : (every ? 0 : 1);
     const qint64 periodMs = every.value_or(1000);
+    // A port that went is waited for as long as an endless run lasts; a run
+    // of so many readings is to end some time.
+    const std::optional<qint64> waitLimitS =
+        reconnectWait ? reconnectWait
+                      : (count ? std::optional<qint64>(kReconnectWaitS) : std::nullopt);
     if (Result r = ctx.connect(); !r.ok())
         return r;
     LoggerLink &logger = *ctx.logger;
+    PortKeeper &keeper = logger.keeper();
     hist::LiveKeeping kept(ctx);
+
+    // One line when the port goes and one when it is back, whatever the
+    // readings do meanwhile; for as long as this run lasts.
+    QObject run;
+    QObject::connect(&keeper, &PortKeeper::wentAway, &run, [&logger, &keeper] {
+        terminal::errorLine(QStringLiteral("tq8860m-cli: 串口 %1已断开，正在等待重新连接…")
+                                .arg(logger.portAndDevice(keeper.lostDevice())));
+    });
+    QObject::connect(&keeper, &PortKeeper::cameBack, &run, [&logger] {
+        terminal::errorLine(QStringLiteral("tq8860m-cli: 串口 %1已重新连接")
+                                .arg(logger.portAndDevice(logger.context().line.deviceInUse())));
+        logger.waiter().wake();
+    });
 
     output::Lines lines(*format);
     qint64 failed = 0, taken = 0;
     Result last;
-    const qint64 startMs = logger.waiter().nowMs();
+    // A cycle without an answer: its time and no value, in every format.
+    const auto showNoReply = [&](const QDateTime &at) {
+        const QString time = LoggerTime::format(at);
+        if (*format == Format::Text) {
+            terminal::printLine(time + QStringLiteral("  无应答"));
+            return;
+        }
+        QList<Value> row{Value::string(QStringLiteral("time"), time)};
+        for (int i = 0; i < *values; ++i)
+            row.append(Value::missing(RecordProcessor::heading(i)));
+        row.append(Value::string(QStringLiteral("status"), QStringLiteral("no_reply")));
+        printValues(*format, lines, row);
+    };
+    qint64 startMs = logger.waiter().nowMs();
     for (qint64 k = 0; readings == 0 || k < readings; ++k) {
         if (k > 0) {
             const qint64 left = startMs + k * periodMs - logger.waiter().nowMs();
@@ -248,20 +309,44 @@ Result live(Context &ctx)
         if (logger.stopped())
             break;
         const QDateTime at = QDateTime::currentDateTime();
+        if (keeper.waiting()) {
+            // The port went since the last reading: this one gets no reply.
+            ++taken;
+            ++failed;
+            kept.add(at, Read{Read::Kind::NoReply, {}, {}});
+            showNoReply(at);
+            last = fail(kReply,
+                        QStringLiteral("%1 读取实时数据：串口已断开").arg(LoggerTime::format(at)));
+            if (!awaitPort(logger, waitLimitS)) {
+                if (logger.stopped())
+                    break;
+                return kept.finish(fail(kPort, QStringLiteral("串口 %1断开后 %2 秒内没有重新连接")
+                                                   .arg(logger.portAndDevice(keeper.lostDevice()))
+                                                   .arg(waitLimitS.value_or(0))));
+            }
+            // The readings go on at their pace from the return.
+            startMs = logger.waiter().nowMs() - k * periodMs;
+            continue;
+        }
         // Registers from the first, as the window reads them with 起始地址 1.
-        const Read r = logger.read(logger.station(), 0x03, 0, quint16(*values));
+        Read r = logger.read(logger.station(), 0x03, 0, quint16(*values));
         if (r.kind == Read::Kind::NotSent) {
             if (logger.stopped())
                 break;
-            return logger.notSent();
+            if (!keeper.waiting())
+                return logger.notSent();
+            // The port went during this reading.
+            r = Read{Read::Kind::NoReply, {}, {}};
         }
         ++taken;
         kept.add(at, r);
         if (!r.ok()) {
             ++failed;
             last = logger.failure(r, QStringLiteral("%1 读取实时数据").arg(LoggerTime::format(at)));
-            if (readings != 1)
+            // A port that went is told once, by the keeper.
+            if (readings != 1 && !keeper.waiting())
                 terminal::errorLine(last.cause);
+            showNoReply(at);
             continue;
         }
         QList<Value> row{Value::string(QStringLiteral("time"), LoggerTime::format(at))};
@@ -269,7 +354,7 @@ Result live(Context &ctx)
         for (int i = 0; i < *values; ++i) {
             const QString key = RecordProcessor::heading(i);
             const auto raw = r.word(i);
-            if (!raw || *raw == 0xFFFF) {
+            if (!raw || *raw == live::kNoReading) {
                 row.append(Value::missing(key));
                 text += QStringLiteral("  %1 --").arg(key);
                 continue;
@@ -278,6 +363,7 @@ Result live(Context &ctx)
             row.append(Value::number(key, number));
             text += QStringLiteral("  %1 %2").arg(key, number);
         }
+        row.append(Value::string(QStringLiteral("status"), QStringLiteral("ok")));
         if (*format == Format::Text)
             terminal::printLine(text);
         else

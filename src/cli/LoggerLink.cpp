@@ -51,8 +51,20 @@ std::optional<quint16> Read::word(int k) const
 
 LoggerLink::LoggerLink(const ProgramFolder &folder, ProgramState &state, FrameTrace *trace)
     : m_port(folder.path(), m_waiter), m_traced(m_port, trace), m_gate(m_waiter),
-      m_link(m_traced, m_waiter, *this, m_gate), m_context{m_link, m_gate, m_traced, folder, state}
-{}
+      m_link(m_traced, m_waiter, *this, m_gate), m_context{m_link, m_gate, m_traced, folder, state},
+      m_keeper(m_traced, m_gate)
+{
+    m_context.keeper = &m_keeper;
+}
+
+QString LoggerLink::portAndDevice(const QString &device) const
+{
+    // A blank only where a name and a word meet: "COM1（/dev/ttyUSB0）已断开",
+    // "/dev/ttyUSB0 已断开".
+    if (device.isEmpty() || device == m_portText)
+        return m_portText + u' ';
+    return QStringLiteral("%1（%2）").arg(m_portText, device);
+}
 
 LoggerLink::~LoggerLink()
 {

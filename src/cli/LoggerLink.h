@@ -7,6 +7,7 @@
 #include "core/link/CommandGate.h"
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/LinkDisplay.h"
+#include "core/link/PortKeeper.h"
 #include "core/link/PortLine.h"
 #include "core/link/RequestCycle.h"
 
@@ -66,6 +67,13 @@ public:
     quint8 station() const { return m_station; }
 
     RequestCycle &link() { return m_link; }
+    // Closes the port when its device goes, and opens it again.
+    PortKeeper &keeper() { return m_keeper; }
+    // The port as --port named it: "COM1" or the device.
+    QString portText() const { return m_portText; }
+    // "COM1（/dev/ttyUSB0）" for the port at a device of the port map, or
+    // "COM1 " and "/dev/ttyUSB0 " (a blank before the word that follows).
+    QString portAndDevice(const QString &device) const;
     CoreContext &context() { return m_context; }
     EventLoopWaiter &waiter() { return m_waiter; }
     // Ends every wait: the command stops before its next request.
@@ -107,6 +115,7 @@ private:
     CommandGate m_gate;
     RequestCycle m_link;
     CoreContext m_context;
+    PortKeeper m_keeper;
     quint8 m_station = 1;
     QString m_portText;
 };

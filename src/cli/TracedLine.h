@@ -66,6 +66,12 @@ public:
         m_inner.setArrivalHandler(std::move(handler));
     }
     qint64 replyMarginMs() const override { return m_inner.replyMarginMs(); }
+    QString deviceInUse() const override { return m_inner.deviceInUse(); }
+    void setLossHandler(std::function<void(const QString &why)> handler) override
+    {
+        m_inner.setLossHandler(std::move(handler));
+    }
+    bool deviceGone(QString *why) override { return m_inner.deviceGone(why); }
 
     // Writes what was gathered of a received frame.
     void flush();

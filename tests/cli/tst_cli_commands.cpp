@@ -61,6 +61,8 @@ private slots:
     void statsOfTheRawText();
 
     void signalEndsACommand();
+    void liveWaitsForThePort();
+    void liveGivesUpOnThePort();
 
     void portGivenAsDevice();
     void tcpPortDownloadsAsSerial();
@@ -111,13 +113,14 @@ void TestCliCommands::commands_data()
         << QStringList{} << QStringList{"live", "--count", "2", "--every", "300", "--format", "csv"}
         << good << 0
         << QStringLiteral(
-               "^time,1#温度,1#湿度,2#温度,2#湿度,3#温度,3#湿度,4#温度,4#湿度,5#温度,5#湿度\n"
-               "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(,-?\\d+\\.\\d\\d){8},,\n){2}$")
+               "^time,1#温度,1#湿度,2#温度,2#湿度,3#温度,3#湿度,4#温度,4#湿度,5#温度,5#湿度,"
+               "status\n"
+               "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(,-?\\d+\\.\\d\\d){8},,,ok\n){2}$")
         << QStringLiteral("^$") << QStringList{"02 03 00 00 00 0A", "02 03 00 00 00 0A"};
     QTest::newRow("live, JSON, values from --values")
         << QStringList{} << QStringList{"live", "--values", "2", "--format", "json"} << good << 0
         << QStringLiteral("^\\{\"time\":\"[^\"]+\",\"1#温度\":-?\\d+\\.\\d\\d,\"1#湿度\":-?\\d+\\."
-                          "\\d\\d\\}\n$")
+                          "\\d\\d,\"status\":\"ok\"\\}\n$")
         << QStringLiteral("^$") << QStringList{"02 03 00 00 00 02"};
     QTest::newRow("live, text, a channel without a reading")
         << QStringList{} << QStringList{"live"} << good << 0
@@ -220,6 +223,24 @@ void TestCliCommands::commands_data()
         << QStringLiteral(
                "^tq8860m-cli: 写线圈 0003（功能码 05）被记录仪拒绝：异常码 04（设备故障）\n$")
         << QStringList{"02 10 00 26 00 01 02 00 00", "02 05 00 03 FF 00"};
+    // A reading without a reply is shown as one, never left out.
+    QTest::newRow("live, text, no reply")
+        << QStringList{"--fault", "silent"} << QStringList{"live"} << good << 4
+        << QStringLiteral("^\\S+ \\S+  无应答\n$")
+        << QStringLiteral("^tq8860m-cli: \\S+ \\S+ 读取实时数据：记录仪没有应答\n$")
+        << QStringList{"02 03 00 00 00 0A"};
+    QTest::newRow("live, CSV, no reply")
+        << QStringList{"--fault", "silent"}
+        << QStringList{"live", "--count", "2", "--every", "200", "--values", "2", "--format", "csv"}
+        << good << 4 << QStringLiteral("^time,1#温度,1#湿度,status\n(\\S+ \\S+,,,no_reply\n){2}$")
+        << QStringLiteral("2 次读取中有 2 次失败\n$")
+        << QStringList{"02 03 00 00 00 02", "02 03 00 00 00 02"};
+    QTest::newRow("live, JSON, no reply")
+        << QStringList{"--fault", "silent"}
+        << QStringList{"live", "--values", "2", "--format", "json"} << good << 4
+        << QStringLiteral("^\\{\"time\":\"[^\"]+\",\"1#温度\":null,\"1#湿度\":null,"
+                          "\"status\":\"no_reply\"\\}\n$")
+        << QStringLiteral("记录仪没有应答") << QStringList{"02 03 00 00 00 02"};
 
     // The line's faults: every read still goes out, the first failure is named.
     QTest::newRow("silent logger")
@@ -708,6 +729,75 @@ void TestCliCommands::statsOfTheRawText()
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(matches(QStringLiteral("^") + out + QStringLiteral("$"), r.out), qPrintable(r.out));
     QCOMPARE(r.tx, QStringList());
+}
+
+// The simulator ended mid-run and a new one started on the same COM number,
+// as an adapter pulled out and plugged in again: one line when the port goes,
+// one when it is back, a reading without reply between, then readings again.
+void TestCliCommands::liveWaitsForThePort()
+{
+    CliFolder folder;
+    folder.put(QStringLiteral("ports.map"), "COM1=/dev/tq-unplugged\n");
+    SimProcess sim({}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QProcess live;
+    live.start(qEnvironmentVariable("TQ_CLI"),
+               {"live", "--every", "300", "--count", "14", "--values", "2", "--format", "csv",
+                "--folder", folder.path(), "--user", "demo", "--password-file",
+                folder.file("password")});
+    QByteArray out, err;
+    const auto readUntil = [&](QByteArray &buffer, const QByteArray &what, int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!buffer.contains(what) && !deadline.hasExpired()) {
+            live.waitForReadyRead(100);
+            out += live.readAllStandardOutput();
+            err += live.readAllStandardError();
+        }
+        return buffer.contains(what);
+    };
+    QVERIFY(readUntil(out, ",ok\n", 10000));
+    const QString before = sim.devicePath();
+    QVERIFY(sim.stop());
+    QVERIFY2(readUntil(err, "正在等待重新连接", 5000), err.constData());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QVERIFY2(readUntil(err, "已重新连接", 3500), err.constData());
+    QVERIFY(live.waitForFinished(20000));
+    out += live.readAllStandardOutput();
+    err += live.readAllStandardError();
+    QCOMPARE(live.exitCode(), 4);
+    const QStringList lines = QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0),
+             QStringLiteral("tq8860m-cli: 串口 COM1（%1）已断开，正在等待重新连接…").arg(before));
+    QCOMPARE(lines.at(1),
+             QStringLiteral("tq8860m-cli: 串口 COM1（%1）已重新连接").arg(sim.devicePath()));
+    QVERIFY2(lines.at(2).contains(QStringLiteral("14 次读取中有")), qPrintable(lines.at(2)));
+    const QStringList rows = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts).mid(1);
+    QCOMPARE(rows.size(), 14);
+    QVERIFY(rows.last().endsWith(QStringLiteral(",ok")));
+    QVERIFY(rows.filter(QStringLiteral(",,,no_reply")).size() >= 1);
+}
+
+// With --count, a port that does not come back ends the run: exit status 3.
+void TestCliCommands::liveGivesUpOnThePort()
+{
+    CliFolder folder;
+    folder.put(QStringLiteral("ports.map"), "COM1=/dev/tq-unplugged\n");
+    SimProcess sim({}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QProcess live;
+    live.start(qEnvironmentVariable("TQ_CLI"),
+               {"live", "--every", "300", "--count", "100", "--reconnect-wait", "1", "--values",
+                "2", "--folder", folder.path(), "--user", "demo", "--password-file",
+                folder.file("password")});
+    QVERIFY(live.waitForReadyRead(10000));
+    QVERIFY(sim.stop());
+    QVERIFY(live.waitForFinished(10000));
+    QCOMPARE(live.exitCode(), 3);
+    const QString err = QString::fromUtf8(live.readAllStandardError());
+    QVERIFY2(err.endsWith(QStringLiteral("断开后 1 秒内没有重新连接\n")), qPrintable(err));
+    QVERIFY2(QString::fromUtf8(live.readAllStandardOutput()).contains(QStringLiteral("无应答")),
+             "no reading marked");
 }
 
 // SIGTERM ends a command between two requests: an endless live reading

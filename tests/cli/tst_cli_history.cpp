@@ -518,7 +518,7 @@ void TestCliHistory::liveKeepsANoReplyMark()
     const CliFolder::Run live =
         folder.run({"live", "--count", "3", "--every", "400", "--values", "2", "--format", "csv"});
     QCOMPARE(live.exitCode, 4);
-    QCOMPARE(live.out.count(u'\n'), 1 + 2);
+    QCOMPARE(live.out.count(u'\n'), 1 + 3);
 
     const CliFolder::Run r = folder.run({"history", "export", "--logger", "COM1-2", "--source",
                                          "live", "--values", "2", "--out", folder.file("live.csv")},
@@ -528,9 +528,13 @@ void TestCliHistory::liveKeepsANoReplyMark()
     QCOMPARE(rows.size(), 3);
     QVERIFY2(matches(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,,$"), rows.at(0)),
              qPrintable(rows.at(0)));
-    // The values the live command showed, at the times it showed them.
-    const QStringList shown = live.out.split(u'\n', Qt::SkipEmptyParts).mid(1);
-    QCOMPARE(rows.mid(1), shown);
+    // The values the live command showed, at the times it showed them, the
+    // cycle without a reply included (its status aside).
+    QStringList shown = live.out.split(u'\n', Qt::SkipEmptyParts).mid(1);
+    QCOMPARE(shown.at(0).section(u',', -1), QStringLiteral("no_reply"));
+    for (QString &row : shown)
+        row = row.section(u',', 0, -2);
+    QCOMPARE(rows, shown);
 }
 
 // The live values are shown all the same; the history's failure is one line
