@@ -26,7 +26,6 @@ void TstLiveValues::valueRule_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("0x0929") << 0x0929 << " 23.45";
     QTest::newRow("0x0200") << 0x0200 << " 05.12";
-    QTest::newRow("no reading 0xFFFF") << 0xFFFF << " 00.00";
     QTest::newRow("zero") << 0 << " 00.00";
     QTest::newRow("40000 highest positive") << 40000 << "4 00.00";
     QTest::newRow("40001 lowest negative") << 40001 << "-2 55.35";
@@ -70,6 +69,10 @@ void TstLiveValues::replyTexts_data()
     QTest::newRow("fewer registers: CRC read as next value")
         << QByteArray::fromHex("0203020929FE0C") << 3 << QStringList{" 23.45", "- 05.00"};
     QTest::newRow("empty") << QByteArray() << 24 << QStringList();
+    // A channel without a reading shows no number at all.
+    QTest::newRow("no reading 0xFFFF")
+        << QByteArray::fromHex("020306FFFF0929FFFFABCD") << 3
+        << QStringList{"--.--", " 23.45", "--.--"};
 }
 
 void TstLiveValues::replyTexts()
