@@ -53,8 +53,12 @@ void FakeLogger::unplug(bool quietly)
 {
     m_plugged = false;
     m_inFlight.clear();
-    if (m_open && !quietly && m_loss)
+    if (!m_open || quietly)
+        return;
+    if (m_loss)
         m_loss(QStringLiteral("Device disappeared from the system"));
+    if (closesOnLoss)
+        m_open = false;
 }
 
 void FakeLogger::plugIn(const QString &at)

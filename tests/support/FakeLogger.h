@@ -48,12 +48,15 @@ public:
 
     // The adapter pulled out: the open port's device goes (the loss handler
     // is told unless quietly), nothing answers, and the port does not open
-    // until the adapter is plugged in again, perhaps at another device.
+    // until the adapter is plugged in again, perhaps at another device. A
+    // port that closesOnLoss closes itself right after telling, as the
+    // program's serial and TCP ports do.
     void unplug(bool quietly = false);
     void plugIn(const QString &at = {});
     bool plugged() const { return m_plugged; }
     QString device = QStringLiteral("/dev/ttyUSB0"); // where the port opens
     int opens = 0;                                   // tries to open, failed ones too
+    bool closesOnLoss = false;
 
     // Test controls
     quint8 address = 2;

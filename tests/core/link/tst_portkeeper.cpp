@@ -47,6 +47,7 @@ private slots:
     void goneAndBack();
     void closedOnlyAfterTheNotification();
     void stopWaiting();
+    void stoppedBeforeTheReportIsHandled();
     void neverUnderARequest();
     void openPortLeftAlone();
 };
@@ -55,16 +56,22 @@ void TstPortKeeper::goneAndBack_data()
 {
     QTest::addColumn<bool>("quietly"); // the system says nothing; the beat finds it
     QTest::addColumn<QString>("backAt");
-    QTest::newRow("reported, same device") << false << QString();
-    QTest::newRow("reported, back at another device") << false << "/dev/ttyUSB1";
-    QTest::newRow("found by the beat") << true << QString();
+    // The port closes itself as soon as it has told of the loss.
+    QTest::addColumn<bool>("closesItself");
+    QTest::newRow("reported, same device") << false << QString() << false;
+    QTest::newRow("reported, back at another device") << false << "/dev/ttyUSB1" << false;
+    QTest::newRow("found by the beat") << true << QString() << false;
+    QTest::newRow("reported by a port that closed itself") << false << QString() << true;
+    QTest::newRow("closed itself, back at another device") << false << "/dev/ttyUSB1" << true;
 }
 
 void TstPortKeeper::goneAndBack()
 {
     QFETCH(bool, quietly);
     QFETCH(QString, backAt);
+    QFETCH(bool, closesItself);
     Rig rig;
+    rig.line.closesOnLoss = closesItself;
     rig.unplug(quietly);
     QVERIFY(!rig.line.isOpen());
     QVERIFY(rig.keeper.waiting());
@@ -128,6 +135,24 @@ void TstPortKeeper::stopWaiting()
     // Stopping when nothing waits says nothing.
     rig.keeper.stopWaiting();
     QCOMPARE(rig.gaveUp.size(), 1);
+}
+
+// The operator closes the port, or stops, after a port that closed itself
+// told of its loss and before the report is handled: nothing is waited for.
+void TstPortKeeper::stoppedBeforeTheReportIsHandled()
+{
+    Rig rig;
+    rig.line.closesOnLoss = true;
+    rig.line.unplug(false);
+    QVERIFY(!rig.line.isOpen());
+    rig.keeper.stopWaiting();
+    QCoreApplication::processEvents();
+    QVERIFY(!rig.keeper.waiting());
+    QVERIFY(rig.went.isEmpty());
+    rig.line.plugIn();
+    const int opens = rig.line.opens;
+    rig.keeper.tick();
+    QCOMPARE(rig.line.opens, opens);
 }
 
 // A beat that comes while a request waits for its reply, or while a command
