@@ -333,7 +333,7 @@ Result live(Context &ctx)
         if (r.kind == Read::Kind::NotSent) {
             if (logger.stopped())
                 break;
-            if (!keeper.waiting())
+            if (!keeper.waiting() && !keeper.lossReported())
                 return logger.notSent();
             // The port went during this reading.
             r = Read{Read::Kind::NoReply, {}, {}};

@@ -3,16 +3,20 @@
 #include "core/link/CommandGate.h"
 #include "core/link/SerialLine.h"
 
+#include <utility>
+
 namespace tq {
 
 PortKeeper::PortKeeper(SerialLine &line, CommandGate &gate, QObject *parent)
     : QObject(parent), m_line(line), m_gate(gate)
 {
     // The system reports the loss from inside the port's own notification:
-    // the port is closed once that has returned.
+    // the port is closed once that has returned. A port may close itself
+    // right after telling, so what it was at is taken now.
     m_line.setLossHandler([this](const QString &why) {
+        m_reported = Loss{m_line.deviceInUse(), why};
         QMetaObject::invokeMethod(
-            this, [this, why] { lose(why); }, Qt::QueuedConnection);
+            this, [this] { takeReport(); }, Qt::QueuedConnection);
     });
     // A coarse timer: a beat every two seconds costs nothing while the
     // program waits.
@@ -31,8 +35,22 @@ void PortKeeper::lose(const QString &why)
 {
     if (m_waiting || !m_line.isOpen())
         return;
-    m_lostDevice = m_line.deviceInUse();
-    m_lostWhy = why;
+    waitFor(Loss{m_line.deviceInUse(), why});
+}
+
+void PortKeeper::takeReport()
+{
+    // None when the operator closed the port or stopped meanwhile.
+    const std::optional<Loss> loss = std::exchange(m_reported, std::nullopt);
+    if (!loss || m_waiting)
+        return;
+    waitFor(*loss);
+}
+
+void PortKeeper::waitFor(const Loss &loss)
+{
+    m_lostDevice = loss.device;
+    m_lostWhy = loss.why;
     m_tries = 0;
     m_waiting = true;
     m_line.close();
@@ -67,6 +85,7 @@ void PortKeeper::tickNow()
 
 void PortKeeper::stopWaiting()
 {
+    m_reported.reset();
     if (!m_waiting)
         return;
     m_waiting = false;

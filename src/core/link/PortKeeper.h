@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 namespace tq {
 
 class CommandGate;
@@ -30,7 +32,8 @@ public:
     ~PortKeeper() override;
 
     // The port's device is gone: the port is closed and waited for. Nothing
-    // when it is waited for already.
+    // when it is waited for already, or the port is closed. A loss the port
+    // reports itself is waited for even when the port closed itself on it.
     void lose(const QString &why);
     // One beat of the timer: opens the port again when it is waited for;
     // otherwise checks that the device of the open port is still there.
@@ -40,6 +43,9 @@ public:
     void stopWaiting();
 
     bool waiting() const { return m_waiting; }
+    // The port told of a loss that is not handled yet: waiting() follows
+    // once the event loop has its turn.
+    bool lossReported() const { return m_reported.has_value(); }
     // The device the port was at when it went (empty when not known), and
     // the system's word for why.
     QString lostDevice() const { return m_lostDevice; }
@@ -56,7 +62,14 @@ signals:
     void gaveUp();
 
 private:
+    struct Loss {
+        QString device;
+        QString why;
+    };
     void tickNow();
+    // The loss the port reported, once its notification has returned.
+    void takeReport();
+    void waitFor(const Loss &loss);
 
     SerialLine &m_line;
     CommandGate &m_gate;
@@ -65,6 +78,7 @@ private:
     int m_tries = 0;
     QString m_lostDevice;
     QString m_lostWhy;
+    std::optional<Loss> m_reported; // told by the port, not yet handled
 };
 
 } // namespace tq
