@@ -4,7 +4,9 @@
 #include "HexBytes.h"
 #include "RecordingDisplay.h"
 
+#include "core/link/CommandGate.h"
 #include "core/link/EventLoopWaiter.h"
+#include "core/link/PortKeeper.h"
 #include "core/link/PortLine.h"
 #include "core/link/RequestCycle.h"
 #include "core/link/TcpAddress.h"
@@ -12,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -81,6 +84,7 @@ private slots:
     void marginLengthensTheReplyWait_data();
     void marginLengthensTheReplyWait();
     void dropClosesThePortAtOnce();
+    void dropIsWaitedForAndConnectedAgain();
 };
 
 void TestTcpLine::addresses_data()
@@ -278,6 +282,42 @@ void TestTcpLine::dropClosesThePortAtOnce()
     QVERIFY2(line.errorString().startsWith(
                  QStringLiteral("与 %1 的连接已断开（对方关闭了连接）").arg(server.address())),
              qPrintable(line.errorString()));
+}
+
+// A connection that drops is a port whose device went: the port keeper
+// hears of it through the program's port, waits, and connects again.
+void TestTcpLine::dropIsWaitedForAndConnectedAgain()
+{
+    DeviceServer server;
+    server.closeAfterMs = 0;
+    QTemporaryDir dir;
+    writeMap(dir, "COM1=" + server.address().toUtf8() + "\n");
+    EventLoopWaiter waiter;
+    PortLine line(dir.path(), waiter);
+    CommandGate gate(waiter);
+    PortKeeper keeper(line, gate);
+    QSignalSpy went(&keeper, &PortKeeper::wentAway);
+    QSignalSpy back(&keeper, &PortKeeper::cameBack);
+    QVERIFY2(line.open(), qPrintable(line.errorString()));
+    QCOMPARE(line.deviceInUse(), server.address());
+
+    line.write(kRequest);
+    QTRY_VERIFY(keeper.waiting());
+    QCOMPARE(went.size(), 1);
+    QCOMPARE(keeper.lostDevice(), server.address());
+    QVERIFY(!line.isOpen());
+
+    server.closeAfterMs = -1;
+    keeper.tick();
+    QVERIFY2(line.isOpen(), qPrintable(line.errorString()));
+    QVERIFY(!keeper.waiting());
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(server.connections, 2);
+    RecordingDisplay display;
+    RequestCycle link(line, waiter, display);
+    auto cycle = link.begin();
+    QVERIFY(cycle);
+    QVERIFY(cycle->awaitRead(kRequest, LineTiming{9600}).answered());
 }
 
 QTEST_GUILESS_MAIN(TestTcpLine)
