@@ -645,6 +645,61 @@ bool HistoryStore::addEvent(const Event &event, QString *error)
     return true;
 }
 
+std::optional<QList<Event>> HistoryStore::events(std::optional<qint64> logger,
+                                                 const QStringList &kinds, const QDateTime &from,
+                                                 const QDateTime &to, QString *error)
+{
+    if (!requireOpen(error))
+        return std::nullopt;
+    if (!from.isValid() || !to.isValid() || from > to) {
+        if (error)
+            *error = QStringLiteral("时间范围无效");
+        return std::nullopt;
+    }
+    QString sql = QStringLiteral("SELECT utc_ms, offset_s, logger, user_name, kind, payload "
+                                 "FROM event WHERE utc_ms BETWEEN ? AND ?");
+    QVariantList values{from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch()};
+    if (logger) {
+        sql += QStringLiteral(" AND logger = ?");
+        values.append(*logger);
+    }
+    if (!kinds.isEmpty()) {
+        QStringList marks;
+        for (const QString &k : kinds) {
+            marks.append(QStringLiteral("?"));
+            values.append(k);
+        }
+        sql += QStringLiteral(" AND kind IN (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    sql += QStringLiteral(" ORDER BY batch, seq");
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    QSqlError e;
+    if (!exec(q, sql, values, &e)) {
+        if (error)
+            *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
+        return std::nullopt;
+    }
+    QList<Event> out;
+    while (q.next()) {
+        Event ev;
+        ev.time = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC)
+                      .toOffsetFromUtc(q.value(1).toInt());
+        if (!q.value(2).isNull())
+            ev.logger = q.value(2).toLongLong();
+        ev.user = q.value(3).toString();
+        ev.kind = q.value(4).toString();
+        ev.payload = q.value(5).toString();
+        out.append(ev);
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = errors::readFailed(m_url, errors::causeOf(q.lastError(), m_url.engine()));
+        return std::nullopt;
+    }
+    return out;
+}
+
 std::optional<QList<Reading>> HistoryStore::liveReadings(qint64 logger, const QDateTime &from,
                                                          const QDateTime &to, QString *error)
 {

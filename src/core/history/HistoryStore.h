@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <optional>
 
@@ -74,6 +75,11 @@ public:
     int heldLive() const { return int(m_held.size()); }
 
     bool addEvent(const Event &event, QString *error);
+    // The events from..to (instants, both included) in the order they were
+    // stored: of one logger, or of all and those of none when logger is
+    // empty; of the kinds named, or of every kind when kinds is empty.
+    std::optional<QList<Event>> events(std::optional<qint64> logger, const QStringList &kinds,
+                                       const QDateTime &from, const QDateTime &to, QString *error);
 
     // The readings of a logger from..to (both included) in its local time,
     // in time order (memory before live at one time, conflicts in their

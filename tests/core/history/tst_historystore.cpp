@@ -461,6 +461,26 @@ void TstHistoryStore::loggersAndEvents()
 
     QCOMPARE(historyengine::shell(url, QStringLiteral("SELECT kind FROM event ORDER BY batch")),
              QStringLiteral("logger.add\nlogger.add\nlogger.rename\nalarm.start\nlimit.change"));
+
+    // Read back by logger, kind and time, with the zone they were written in.
+    const QDateTime from = QDateTime::currentDateTime().addSecs(-60);
+    const QDateTime to = QDateTime::currentDateTime().addSecs(60);
+    const auto alarms = store->events(m_logger, {kEventAlarmStart, kEventAlarmEnd}, from, to, &why);
+    QVERIFY2(alarms, qPrintable(why));
+    QCOMPARE(alarms->size(), 1);
+    QCOMPARE(alarms->at(0).payload, payload);
+    QCOMPARE(alarms->at(0).user, kUser);
+    QCOMPARE(alarms->at(0).time.offsetFromUtc(), QDateTime::currentDateTime().offsetFromUtc());
+    const auto all = store->events(std::nullopt, {}, from, to, &why);
+    QVERIFY(all);
+    QStringList kinds;
+    for (const Event &e : *all)
+        kinds << e.kind + (e.logger ? QString() : QStringLiteral("/none"));
+    QCOMPARE(kinds.join(u' '),
+             QStringLiteral("logger.add logger.add logger.rename alarm.start limit.change/none"));
+    const auto later = store->events(std::nullopt, {}, to, to.addSecs(60), &why);
+    QVERIFY(later && later->isEmpty());
+    QVERIFY(!store->events(m_logger, {}, to, from, &why));
     const auto renamed = historyengine::shell(
         url, QStringLiteral("SELECT payload FROM event WHERE kind = 'logger.rename'"));
     QVERIFY(renamed && renamed->contains(u"COM1-2") && renamed->contains(u"冷库一号"));
