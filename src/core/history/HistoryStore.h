@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 namespace tq::history {
@@ -80,6 +81,21 @@ public:
     // order).
     std::optional<QList<Reading>> query(qint64 logger, const QDateTime &from, const QDateTime &to,
                                         Source source, QString *error);
+    // The same readings handed on one at a time, in the same order, to take:
+    // however many there are, only the live readings of the range are held
+    // at once (to put them in local time order). False, with *error, when
+    // they cannot be read; take may have had some of them by then.
+    using ReadingSink = std::function<void(const Reading &)>;
+    bool eachReading(qint64 logger, const QDateTime &from, const QDateTime &to, Source source,
+                     const ReadingSink &take, QString *error);
+    // The first and the last time of those readings (both invalid when
+    // there are none), without reading the ones between.
+    std::optional<ReadingSpan> span(qint64 logger, const QDateTime &from, const QDateTime &to,
+                                    Source source, QString *error);
+    // How many of those readings there are and how many days they cover,
+    // counted by the database: the readings themselves are not read.
+    std::optional<RangeCount> count(qint64 logger, const QDateTime &from, const QDateTime &to,
+                                    Source source, QString *error);
     // The same readings thinned for drawing (CurveThinning), every one of
     // them looked at.
     std::optional<ThinnedCurves> thinned(qint64 logger, const QDateTime &from, const QDateTime &to,

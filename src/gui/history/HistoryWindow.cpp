@@ -299,9 +299,9 @@ void HistoryWindow::refreshCount()
         // Live readings still held go in first, so that the count has them.
         QString ignored;
         m_store.flushLive(&ignored);
-        const auto list = m_store.query(*logger(), from(), to(), source(), &why);
-        if (list) {
-            const history::RangeCount c = history::countReadings(*list);
+        if (const auto counted = m_store.count(*logger(), from(), to(), source(), &why)) {
+            const history::RangeCount &c = *counted;
+            m_counted = {*logger(), from(), to(), source(), c.readings + c.noReply};
             any = c.readings + c.noReply > 0;
             why = QStringLiteral("共 %1 条读数，覆盖 %2 天").arg(c.readings).arg(c.days);
             if (c.noReply > 0)
@@ -317,6 +317,27 @@ void HistoryWindow::refreshCount()
 QString HistoryWindow::countText() const
 {
     return m_count->text();
+}
+
+std::optional<history::ReadingSpan> HistoryWindow::firstAndLast(const QString &failure)
+{
+    QString why;
+    if (!rangeUsable(&why)) {
+        tell(failure + why, false);
+        return std::nullopt;
+    }
+    QString ignored;
+    m_store.flushLive(&ignored);
+    const auto span = m_store.span(*logger(), from(), to(), source(), &why);
+    if (!span) {
+        tell(failure + why, true);
+        return std::nullopt;
+    }
+    if (!span->first.isValid()) {
+        tell(failure + QStringLiteral("这段时间没有读数。"), false);
+        return std::nullopt;
+    }
+    return span;
 }
 
 std::optional<QList<history::Reading>> HistoryWindow::readings(const QString &failure)
@@ -343,18 +364,34 @@ std::optional<QList<history::Reading>> HistoryWindow::readings(const QString &fa
 void HistoryWindow::showCurves()
 {
     const QString failure = QStringLiteral("曲线未能显示：");
-    auto list = readings(failure);
-    if (!list)
+    const auto span = firstAndLast(failure);
+    if (!span)
         return;
-    // Drawn thinned as the store thins (the extremes of each pixel column),
-    // from the readings at hand rather than from a second pass over the
-    // database; the statistics take every reading.
-    history::CurveThinning thinning(list->constFirst().time, list->constLast().time, kCurveColumns);
-    for (const history::Reading &r : std::as_const(*list))
-        thinning.add(r);
+    // One pass over the readings, none of them kept: each goes into the
+    // thinned curves drawn (the extremes of each pixel column) and into the
+    // curves the statistics take whole.
+    QString why;
+    history::CurveThinning thinning(span->first, span->last, kCurveColumns);
+    // Room for every reading at once (the count shown, when it is of this
+    // choice): a year of curves grown step by step is copied over and over.
+    qint64 expected = m_counted.readings;
+    if (m_counted.logger != *logger() || m_counted.from != from() || m_counted.to != to() ||
+        m_counted.source != source()) {
+        const auto counted = m_store.count(*logger(), from(), to(), source(), &why);
+        expected = counted ? counted->readings + counted->noReply : 0;
+    }
+    history::HistoryCurvesBuilder builder(m_ctx.state.valuesPerRecord, expected);
+    const bool read = m_store.eachReading(
+        *logger(), from(), to(), source(),
+        [&](const history::Reading &r) {
+            thinning.add(r);
+            builder.add(r);
+        },
+        &why);
+    if (!read)
+        return tell(failure + why, true);
     const history::ThinnedCurves thinned = thinning.result();
-    RecordCurves curves = history::historyCurves(*list, m_ctx.state.valuesPerRecord);
-    list.reset(); // the curves hold what is needed from here on
+    RecordCurves curves = builder.take();
     if (curves.series.isEmpty())
         return tell(failure + QStringLiteral("模块设置中每条记录的数据个数为0。"), false);
 

@@ -66,12 +66,25 @@ private:
     // The readings of the choice; nothing, after the message, when there
     // are none or they cannot be read.
     std::optional<QList<history::Reading>> readings(const QString &failure);
+    // The first and last time of the readings of the choice, without
+    // reading them; nothing, after the message, when there are none or
+    // they cannot be read.
+    std::optional<history::ReadingSpan> firstAndLast(const QString &failure);
     bool rangeUsable(QString *why) const;
     void choiceChanged();
     void tell(const QString &text, bool failure);
 
+    // The choice the count shown is of, and its readings.
+    struct Counted {
+        qint64 logger = -1;
+        QDateTime from, to;
+        history::Source source = history::Source::All;
+        qint64 readings = 0;
+    };
+
     AppContext &m_ctx;
     history::HistoryStore &m_store;
+    Counted m_counted;
     QTimer m_countLater;
 
     QComboBox *m_logger = nullptr;
