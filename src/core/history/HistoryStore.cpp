@@ -876,22 +876,44 @@ std::optional<RangeCount> HistoryStore::count(qint64 logger, const QDateTime &fr
 }
 
 std::optional<ChainPosition> HistoryStore::chainPosition(qint64 logger, const QDateTime &from,
-                                                         const QDateTime &to, QString *error)
+                                                         const QDateTime &to, QString *error,
+                                                         Source source)
 {
     if (!requireRange(from, to, error))
         return std::nullopt;
-    const auto [first, last] = stampedRange(from, to);
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlError e;
-    if (!exec(q,
-              QStringLiteral("SELECT id, hash FROM batch WHERE id = (SELECT max(batch) FROM "
-                             "memory_record WHERE logger = ? AND stamped BETWEEN ? AND ?)"),
-              {logger, first, last}, &e)) {
+    const auto fail = [&]() -> std::optional<ChainPosition> {
         if (error)
             *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
         return std::nullopt;
+    };
+    qint64 newest = -1;
+    if (source != Source::Live) {
+        const auto [first, last] = stampedRange(from, to);
+        if (!bound(db,
+                   QStringLiteral("SELECT max(batch) FROM memory_record WHERE logger = ? "
+                                  "AND stamped BETWEEN ? AND ?"),
+                   {logger, first, last}, &newest, &e))
+            return fail();
+    }
+    if (source != Source::Memory) {
+        const qint64 fromMs = wallMs(from);
+        const qint64 toMs = wallMs(to);
+        qint64 live = -1;
+        if (!bound(db,
+                   QStringLiteral("SELECT max(batch) FROM live_reading WHERE logger = ? AND utc_ms "
+                                  "BETWEEN ? AND ? AND utc_ms + offset_s * 1000 BETWEEN ? AND ?"),
+                   {logger, fromMs - kMaxOffsetMs, toMs + kMaxOffsetMs, fromMs, toMs}, &live, &e))
+            return fail();
+        newest = qMax(newest, live);
     }
     ChainPosition position;
+    if (newest < 0)
+        return position;
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("SELECT id, hash FROM batch WHERE id = ?"), {newest}, &e))
+        return fail();
     if (q.next()) {
         position.batch = q.value(0).toLongLong();
         position.hash = q.value(1).toByteArray();

@@ -100,9 +100,11 @@ public:
     // them looked at.
     std::optional<ThinnedCurves> thinned(qint64 logger, const QDateTime &from, const QDateTime &to,
                                          Source source, int buckets, QString *error);
-    // Where the memory records of a logger from..to stand in the chain.
+    // Where the readings of a logger from..to (by default its memory
+    // records) stand in the chain.
     std::optional<ChainPosition> chainPosition(qint64 logger, const QDateTime &from,
-                                               const QDateTime &to, QString *error);
+                                               const QDateTime &to, QString *error,
+                                               Source source = Source::Memory);
     // Every logger, with its first and last reading and their count.
     std::optional<QList<LoggerSummary>> list(QString *error);
     // The stamped times of a logger that hold more than one record, each

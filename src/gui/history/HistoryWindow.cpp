@@ -10,8 +10,11 @@
 #include "core/settings/ProgramState.h"
 #include "gui/charts/CurveWindow.h"
 #include "gui/form/Messages.h"
+#include "report/ReportRecords.h"
+#include "core/export/RecordProcessor.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -29,6 +32,9 @@ namespace tq {
 namespace {
 
 const QString kEditFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// What the logger box keeps of each logger beside its name and span.
+constexpr int kPortRole = Qt::UserRole + 3;
+constexpr int kAddressRole = Qt::UserRole + 4;
 constexpr int kCountDelayMs = 300;
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
@@ -126,8 +132,14 @@ HistoryWindow::HistoryWindow(AppContext &ctx, history::HistoryStore &store, QWid
     m_curves = button(QStringLiteral("显示曲线"), "cmdHistoryCurves", this);
     m_excel = button(QStringLiteral("导出EXCEL"), "cmdExportExcel", this);
     m_csv = button(QStringLiteral("导出CSV"), "cmdExportCsv", this);
-    for (QPushButton *b : {m_curves, m_excel, m_csv})
+    m_report = button(QStringLiteral("生成报告"), "cmdHistoryReport", this);
+    m_report->setToolTip(QStringLiteral("把这段时间的读数生成 PDF 报告，存入文件夹 data"));
+    m_reportRecords = new QCheckBox(QStringLiteral("含记录表"), this);
+    m_reportRecords->setObjectName(QStringLiteral("chkHistoryReportRecords"));
+    m_reportRecords->setToolTip(QStringLiteral("报告后附上每一条读数"));
+    for (QPushButton *b : {m_curves, m_excel, m_csv, m_report})
         actions->addWidget(b);
+    actions->addWidget(m_reportRecords);
     actions->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -143,6 +155,7 @@ HistoryWindow::HistoryWindow(AppContext &ctx, history::HistoryStore &store, QWid
     connect(m_curves, &QPushButton::clicked, this, &HistoryWindow::showCurves);
     connect(m_excel, &QPushButton::clicked, this, [this] { exportExcel(); });
     connect(m_csv, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(m_report, &QPushButton::clicked, this, [this] { makeReport(); });
 
     reloadLoggers();
     chooseSpan(Span::All);
@@ -177,6 +190,8 @@ void HistoryWindow::reloadLoggers()
         m_logger->setItemData(i, s.first, Qt::UserRole + 1);
         m_logger->setItemData(i, s.last, Qt::UserRole + 2);
         m_logger->setItemData(i, spanText(s), Qt::ToolTipRole);
+        m_logger->setItemData(i, s.logger.port, kPortRole);
+        m_logger->setItemData(i, s.logger.address, kAddressRole);
     }
     if (chosen && m_logger->findData(*chosen) >= 0)
         m_logger->setCurrentIndex(m_logger->findData(*chosen));
@@ -310,7 +325,7 @@ void HistoryWindow::refreshCount()
         }
     }
     m_count->setText(why);
-    for (QPushButton *b : {m_curves, m_excel, m_csv})
+    for (QPushButton *b : {m_curves, m_excel, m_csv, m_report})
         b->setEnabled(any);
 }
 
@@ -398,6 +413,8 @@ void HistoryWindow::showCurves()
     const QRect place = m_curveWindow ? m_curveWindow->geometry() : QRect();
     delete m_curveWindow;
     m_curveWindow = new CurveWindow(m_ctx, std::move(curves), thinned, this);
+    if (const auto origin = reportOrigin(&why))
+        m_curveWindow->setReportOrigin(*origin);
     m_curveWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_curveWindow->setAttribute(Qt::WA_QuitOnClose, false);
     if (place.isValid())
@@ -405,6 +422,57 @@ void HistoryWindow::showCurves()
     m_curveWindow->show();
     m_curveWindow->raise();
     m_curveWindow->activateWindow();
+}
+
+std::optional<ReportOrigin> HistoryWindow::reportOrigin(QString *why)
+{
+    const auto position = m_store.chainPosition(*logger(), from(), to(), why, source());
+    if (!position)
+        return std::nullopt;
+    ReportOrigin origin;
+    origin.loggerName = m_logger->currentText();
+    origin.port = m_logger->currentData(kPortRole).toString();
+    origin.address = m_logger->currentData(kAddressRole).toInt();
+    const QString what = source() == history::Source::Memory ? QStringLiteral("记录仪记录")
+                         : source() == history::Source::Live ? QStringLiteral("实时采集的读数")
+                                                             : QStringLiteral("记录仪记录和实时采集的读数");
+    origin.source.description = QStringLiteral("历史数据 %1，%2 到 %3 的%4")
+                                    .arg(m_store.url().display(), from().toString(kEditFormat),
+                                         to().toString(kEditFormat), what);
+    if (position->batch > 0) {
+        origin.source.batch = position->batch;
+        origin.source.batchHash = QString::fromLatin1(position->hash.toHex());
+    }
+    return origin;
+}
+
+std::optional<QString> HistoryWindow::makeReport()
+{
+    const QString failure = QStringLiteral("报告未能生成：");
+    const auto list = readings(failure);
+    if (!list)
+        return std::nullopt;
+    QString why;
+    auto origin = reportOrigin(&why);
+    if (!origin) {
+        tell(failure + why, true);
+        return std::nullopt;
+    }
+    // As the command line's report of the history: where one time holds
+    // more than one record, the first stored stands.
+    report::ReportData data;
+    const int others =
+        report::takeReadings(*list, RecordProcessor::valuesFor(m_ctx.state.valuesPerRecord), &data);
+    if (data.series.isEmpty()) {
+        tell(failure + QStringLiteral("模块设置中每条记录的数据个数为0。"), false);
+        return std::nullopt;
+    }
+    if (others > 0)
+        origin->remarks.append(QStringLiteral("有 %1 条记录与先存入的同一时间的记录不同（冲突），"
+                                              "报告用先存入的")
+                                   .arg(others));
+    data.includeRecords = m_reportRecords->isChecked();
+    return makeReportFile(m_ctx, std::move(data), *origin, std::nullopt);
 }
 
 CurveWindow *HistoryWindow::curveWindow() const
