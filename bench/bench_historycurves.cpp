@@ -161,8 +161,8 @@ int main(int argc, char *argv[])
         reading.start();
         qint64 n = 0;
         if (!store->eachReading(
-                logger->id, kStart, kStart.addYears(1), Source::All,
-                [&n](const Reading &) { ++n; }, &why))
+                logger->id, kStart, kStart.addYears(1), Source::All, [&n](const Reading &) { ++n; },
+                &why))
             fail(why);
         reading.stop();
         if (n != kYear)

@@ -685,7 +685,8 @@ std::optional<QList<Reading>> HistoryStore::query(qint64 logger, const QDateTime
                                                   QString *error)
 {
     QList<Reading> out;
-    if (!eachReading(logger, from, to, source, [&out](const Reading &r) { out.append(r); }, error))
+    if (!eachReading(
+            logger, from, to, source, [&out](const Reading &r) { out.append(r); }, error))
         return std::nullopt;
     return out;
 }
@@ -849,7 +850,8 @@ std::optional<RangeCount> HistoryStore::count(qint64 logger, const QDateTime &fr
     if (source != Source::Memory) {
         const qint64 fromMs = wallMs(from);
         const qint64 toMs = wallMs(to);
-        const QVariantList range = {logger, fromMs - kMaxOffsetMs, toMs + kMaxOffsetMs, fromMs, toMs};
+        const QVariantList range = {logger, fromMs - kMaxOffsetMs, toMs + kMaxOffsetMs, fromMs,
+                                    toMs};
         const QString where =
             QStringLiteral("FROM live_reading WHERE logger = ? AND utc_ms BETWEEN ? AND ? "
                            "AND utc_ms + offset_s * 1000 BETWEEN ? AND ?");

@@ -7,9 +7,9 @@
 #include "core/link/NumberText.h"
 #include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
+#include "gui/charts/ReportMaking.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
-#include "gui/charts/ReportMaking.h"
 #include "report/ReportRecords.h"
 
 #include <QBuffer>

@@ -93,10 +93,10 @@ std::optional<QString> makeReportFile(AppContext &ctx, report::ReportData data,
         if (files::pathTaken(candidate))
             continue;
         if (report::writeNewFile(candidate, rendered->pdf, &why)) {
-            ctx.messages.show(QStringLiteral("报告已生成（%1 页），文件所在位置为")
-                                      .arg(rendered->pages) +
-                                  QDir::toNativeSeparators(candidate),
-                              title::kSystemPrompt, MessageIcon::None);
+            ctx.messages.show(
+                QStringLiteral("报告已生成（%1 页），文件所在位置为").arg(rendered->pages) +
+                    QDir::toNativeSeparators(candidate),
+                title::kSystemPrompt, MessageIcon::None);
             return candidate;
         }
         if (!files::pathTaken(candidate))

@@ -1,6 +1,7 @@
 #include "gui/history/HistoryWindow.h"
 
 #include "core/export/RecordExport.h"
+#include "core/export/RecordProcessor.h"
 #include "core/files/FileWriting.h"
 #include "core/files/NewFile.h"
 #include "core/history/CurveThinning.h"
@@ -11,7 +12,6 @@
 #include "gui/charts/CurveWindow.h"
 #include "gui/form/Messages.h"
 #include "report/ReportRecords.h"
-#include "core/export/RecordProcessor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -434,8 +434,9 @@ std::optional<ReportOrigin> HistoryWindow::reportOrigin(QString *why)
     origin.port = m_logger->currentData(kPortRole).toString();
     origin.address = m_logger->currentData(kAddressRole).toInt();
     const QString what = source() == history::Source::Memory ? QStringLiteral("记录仪记录")
-                         : source() == history::Source::Live ? QStringLiteral("实时采集的读数")
-                                                             : QStringLiteral("记录仪记录和实时采集的读数");
+                         : source() == history::Source::Live
+                             ? QStringLiteral("实时采集的读数")
+                             : QStringLiteral("记录仪记录和实时采集的读数");
     origin.source.description = QStringLiteral("历史数据 %1，%2 到 %3 的%4")
                                     .arg(m_store.url().display(), from().toString(kEditFormat),
                                          to().toString(kEditFormat), what);

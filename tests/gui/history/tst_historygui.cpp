@@ -685,8 +685,8 @@ void TstHistoryGui::windowReport_data()
     // 08:00 … 08:09 of 07-30: one memory record (20.36 ℃) and ten live
     // reads (25.00 ℃), the last without a reply.
     QTest::newRow("memory") << Source::Memory << false << "结论：合格" << 1 << "的记录仪记录";
-    QTest::newRow("live, with the records") << Source::Live << true << "结论：超限（1#温度）" << 10
-                                            << "的实时采集的读数";
+    QTest::newRow("live, with the records")
+        << Source::Live << true << "结论：超限（1#温度）" << 10 << "的实时采集的读数";
     QTest::newRow("all") << Source::All << false << "结论：超限（1#温度）" << 11
                          << "的记录仪记录和实时采集的读数";
 }
@@ -719,9 +719,9 @@ void TstHistoryGui::windowReport()
     click(report);
     const QString pdf = rig.file(QStringLiteral("data/7-30-12-0.pdf"));
     QCOMPARE(rig.messages.shown.size(), 1);
-    QCOMPARE(rig.messages.lastText(), QStringLiteral("报告已生成（%1 页），文件所在位置为")
-                                              .arg(pdftext::pdfPages(pdf)) +
-                                          QDir::toNativeSeparators(pdf));
+    QCOMPARE(rig.messages.lastText(),
+             QStringLiteral("报告已生成（%1 页），文件所在位置为").arg(pdftext::pdfPages(pdf)) +
+                 QDir::toNativeSeparators(pdf));
     const QString text = pdftext::squeezed(pdftext::pageTexts(pdf).join(u'\n'));
     QVERIFY2(text.contains(verdict), qPrintable(text));
     QVERIFY(text.contains(pdftext::squeezed(rig.loggerName())));
