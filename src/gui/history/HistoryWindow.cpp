@@ -55,13 +55,18 @@ QDateTimeEdit *timeBox(const char *name, const QString &accessible, QWidget *par
     return box;
 }
 
-QString spanText(const history::LoggerSummary &s)
+// Whatever a logger's readings span lies within these.
+const QDateTime kEarliest(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
+const QDateTime kLatest(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+
+// The count of a logger's readings is not here: the database would read
+// every one of them each time the list is made.
+QString spanText(const history::ReadingSpan &s)
 {
     if (!s.first.isValid())
         return QStringLiteral("还没有读数");
-    return QStringLiteral("%1 至 %2，共 %3 条")
-        .arg(s.first.toString(kEditFormat), s.last.toString(kEditFormat))
-        .arg(s.count());
+    return QStringLiteral("%1 至 %2").arg(s.first.toString(kEditFormat),
+                                         s.last.toString(kEditFormat));
 }
 
 } // namespace
@@ -176,22 +181,33 @@ HistoryWindow::~HistoryWindow()
 void HistoryWindow::reloadLoggers()
 {
     QString error;
-    const auto list = m_store.list(&error);
+    const auto list = m_store.loggers(&error);
     if (!list) {
         m_loggerSpan->setText(error);
         return;
     }
+    // A few key lookups per logger, however long its history.
+    QList<history::ReadingSpan> spans;
+    for (const history::Logger &l : *list) {
+        const auto span = m_store.span(l.id, kEarliest, kLatest, history::Source::All, &error);
+        if (!span) {
+            m_loggerSpan->setText(error);
+            return;
+        }
+        spans.append(*span);
+    }
     const std::optional<qint64> chosen = logger();
     const QSignalBlocker quiet(m_logger);
     m_logger->clear();
-    for (const history::LoggerSummary &s : *list) {
-        m_logger->addItem(s.logger.name, s.logger.id);
+    for (qsizetype k = 0; k < list->size(); ++k) {
+        const history::Logger &l = list->at(k);
+        m_logger->addItem(l.name, l.id);
         const int i = m_logger->count() - 1;
-        m_logger->setItemData(i, s.first, Qt::UserRole + 1);
-        m_logger->setItemData(i, s.last, Qt::UserRole + 2);
-        m_logger->setItemData(i, spanText(s), Qt::ToolTipRole);
-        m_logger->setItemData(i, s.logger.port, kPortRole);
-        m_logger->setItemData(i, s.logger.address, kAddressRole);
+        m_logger->setItemData(i, spans.at(k).first, Qt::UserRole + 1);
+        m_logger->setItemData(i, spans.at(k).last, Qt::UserRole + 2);
+        m_logger->setItemData(i, spanText(spans.at(k)), Qt::ToolTipRole);
+        m_logger->setItemData(i, l.port, kPortRole);
+        m_logger->setItemData(i, l.address, kAddressRole);
     }
     if (chosen && m_logger->findData(*chosen) >= 0)
         m_logger->setCurrentIndex(m_logger->findData(*chosen));
