@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -24,6 +25,8 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <sqlite3.h>
 
 namespace tq::history {
 
@@ -132,14 +135,57 @@ BatchDigest::Header eventHeader()
 // Reads the memory records of a logger, whole seconds first..last, in
 // order, handing on each one's stamped seconds, conflict number and words.
 using MemoryRow = std::function<void(qint64 stamped, int conflict, const Words &words)>;
+const char kEachMemory[] = "SELECT stamped, conflict, words FROM memory_record WHERE logger = ? "
+                           "AND stamped BETWEEN ? AND ? ORDER BY stamped, conflict";
+
+// The SQLite connection under db; none for another engine. Debian's QSQLITE
+// driver links the system's libsqlite3, the one this program links.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.driver() || db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// eachMemory() on SQLite, stepping the statement itself: through Qt SQL each
+// row becomes a row of QVariants first, which took more than half of the
+// time a year of records took to read.
+bool eachMemorySqlite(sqlite3 *h, qint64 logger, qint64 first, qint64 last,
+                      const MemoryRow &take, QSqlError *error)
+{
+    const auto failed = [&](int code) {
+        *error = QSqlError(QStringLiteral("Unable to fetch row"),
+                           QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                           QString::number(code));
+        return false;
+    };
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(h, kEachMemory, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(st, sqlite3_finalize);
+    sqlite3_bind_int64(st, 1, logger);
+    sqlite3_bind_int64(st, 2, first);
+    sqlite3_bind_int64(st, 3, last);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, 2));
+        const int size = sqlite3_column_bytes(st, 2);
+        take(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1),
+             recordbytes::wordsFromBytes(QByteArrayView(bytes, bytes ? size : 0)));
+    }
+    return rc == SQLITE_DONE || failed(sqlite3_extended_errcode(h) & 0xFF);
+}
+
 bool eachMemory(QSqlDatabase db, qint64 logger, qint64 first, qint64 last, const MemoryRow &take,
                 QSqlError *error)
 {
+    if (sqlite3 *h = sqliteHandle(db))
+        return eachMemorySqlite(h, logger, first, last, take, error);
     QSqlQuery q(db);
-    if (!exec(q,
-              QStringLiteral("SELECT stamped, conflict, words FROM memory_record WHERE logger = ? "
-                             "AND stamped BETWEEN ? AND ? ORDER BY stamped, conflict"),
-              {logger, first, last}, error))
+    if (!exec(q, QLatin1String(kEachMemory), {logger, first, last}, error))
         return false;
     while (q.next())
         take(q.value(0).toLongLong(), q.value(1).toInt(),
