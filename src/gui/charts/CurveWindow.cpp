@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 namespace tq {
@@ -599,8 +600,37 @@ void CurveWindow::readLimits()
     m_limitsError->setVisible(!errors.isEmpty());
 }
 
+QList<SeriesStatistics> CurveWindow::shownStatistics() const
+{
+    QList<int> shown;
+    for (int s = 0; s < m_curves.series.size(); ++s)
+        if (m_shown.at(s))
+            shown.append(s);
+    QList<SeriesStatistics> out(m_curves.series.size());
+    const auto sum = [&](qsizetype from, qsizetype step) {
+        for (qsizetype k = from; k < shown.size(); k += step) {
+            const int s = shown.at(k);
+            const std::optional<ValueLimits> &limits =
+                m_curves.series.at(s).temperature ? m_temperatureLimits : m_humidityLimits;
+            out[s] = seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}), m_interval);
+        }
+    };
+    // A year of readings per curve: every other curve is summed up on a
+    // second thread meanwhile. The curves are only read.
+    constexpr qsizetype kWorthAThread = 100000;
+    if (shown.size() < 2 || qsizetype(m_curves.records()) * shown.size() < kWorthAThread) {
+        sum(0, 1);
+        return out;
+    }
+    std::thread other(sum, 1, 2);
+    sum(0, 2);
+    other.join();
+    return out;
+}
+
 void CurveWindow::updateStatistics()
 {
+    const QList<SeriesStatistics> statistics = shownStatistics();
     m_table->setRowCount(0);
     for (int s = 0; s < m_curves.series.size(); ++s) {
         if (!m_shown.at(s))
@@ -608,8 +638,7 @@ void CurveWindow::updateStatistics()
         const CurveSeries &series = m_curves.series.at(s);
         const std::optional<ValueLimits> &limits =
             series.temperature ? m_temperatureLimits : m_humidityLimits;
-        const SeriesStatistics st =
-            seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}), m_interval);
+        const SeriesStatistics &st = statistics.at(s);
         const bool any = st.count > 0;
         QStringList cells = {series.heading, QString::number(st.count)};
         cells << (any ? valueText(s, st.minimum) : kNoValue)

@@ -114,6 +114,8 @@ private:
     void buildPieces(int s);
     void fitAxes();
     void updateStatistics();
+    // What each curve shown sums up to (by series; the hidden ones empty).
+    QList<SeriesStatistics> shownStatistics() const;
     void updateLegendMarker(int s);
     void readLimits();
     // The folder "data", made when missing; nothing, after the message that
