@@ -115,8 +115,18 @@ int main(int argc, char *argv[])
             fail(why);
     }
 
-    rig.window->history().showHistory();
+    // The window 历史数据 opened: its loggers, the whole span of the first,
+    // and the count of that span.
+    Timing opening;
+    for (int run = 0; run < kRuns; ++run) {
+        delete rig.window->history().window();
+        opening.start();
+        rig.window->history().showHistory();
+        opening.stop();
+    }
     HistoryWindow *history = rig.window->history().window();
+    if (!history)
+        fail(QStringLiteral("no history window"));
     Timing count;
     for (int run = 0; run < kRuns; ++run) {
         count.start();
@@ -125,7 +135,7 @@ int main(int argc, char *argv[])
     }
 
     // The window 温湿度曲线 over the year, until it has been painted once.
-    Timing open;
+    Timing open, painting;
     qsizetype points = 0;
     int rows = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -135,7 +145,9 @@ int main(int argc, char *argv[])
         CurveWindow *curves = history->curveWindow();
         if (!curves)
             fail(QStringLiteral("no curves"));
+        painting.start();
         curves->grab();
+        painting.stop();
         open.stop();
         points = 0;
         for (QLineSeries *piece : curves->pieces(0))
@@ -143,29 +155,50 @@ int main(int argc, char *argv[])
         rows = curves->statisticsTable()->rowCount();
     }
 
+    // The readings alone, streamed from the database and dropped.
+    Timing reading;
+    for (int run = 0; run < kRuns; ++run) {
+        reading.start();
+        qint64 n = 0;
+        if (!store->eachReading(
+                logger->id, kStart, kStart.addYears(1), Source::All, [&n](const Reading &) { ++n; },
+                &why))
+            fail(why);
+        reading.stop();
+        if (n != kYear)
+            fail(QStringLiteral("%1 readings streamed").arg(n));
+    }
+
     // Every reading summed up: read, made curves, each curve's statistics.
-    Timing statistics;
+    Timing statistics, summing;
     for (int run = 0; run < kRuns; ++run) {
         statistics.start();
-        const auto readings =
-            store->query(logger->id, kStart, kStart.addYears(1), Source::All, &why);
-        if (!readings)
+        HistoryCurvesBuilder builder(10, kYear); // the count the window has shown
+        if (!store->eachReading(
+                logger->id, kStart, kStart.addYears(1), Source::All,
+                [&builder](const Reading &r) { builder.add(r); }, &why))
             fail(why);
-        const RecordCurves curves = historyCurves(*readings, 10);
+        const RecordCurves curves = builder.take();
+        summing.start();
         const qint64 interval = usualInterval(curves);
         for (int s = 0; s < curves.series.size(); ++s)
             seriesStatistics(curves, s, ValueLimits{0.0, 25.0}, interval);
+        summing.stop();
         statistics.stop();
     }
 
     std::printf("history window benchmark (SQLite; load average %.1f)\n", load[0]);
     std::printf("  %-52s %8s\n", "the history: one-minute records of one logger", "525600");
+    row("历史数据 opened (loggers, whole span, its count)", opening, 500);
     row("its count and days (全部)", count, 500);
     row("温湿度曲线 over the year opened and painted", open, 500);
+    row("  of which the painting", painting, 500);
     std::printf("  %-52s %8lld  (of %d readings)\n", "points drawn of the first curve",
                 qint64(points), kYear);
     std::printf("  %-52s %8d\n", "curves summed up in the statistics table", rows);
     row("statistics over every reading of the year", statistics, 500);
+    row("  of which the readings alone, streamed", reading, 500);
+    row("  of which the sums, once the curves are made", summing, 500);
     std::printf("  wall times (processor times in brackets); the goals are wall times on an idle "
                 "machine\n");
     return 0;

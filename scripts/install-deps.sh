@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6network6 qt6-serialport-dev libqt6serialport6 qt6-charts-dev libqt6charts6 libqt6opengl6-dev
   libqt6sql6-sqlite libqt6sql6-psql
-  postgresql postgresql-common sqlite3
+  postgresql postgresql-common sqlite3 libsqlite3-dev
   libargon2-dev libmodbus-dev
   fonts-wqy-zenhei
   poppler-utils

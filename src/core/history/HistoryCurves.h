@@ -13,13 +13,23 @@ namespace tq::history {
 // is a gap in its curve, and a time that goes back breaks every curve.
 RecordCurves historyCurves(const QList<Reading> &readings, int valuesPerRecord);
 
-// What the readings cover: those with a reply, the live reads that got
-// none, and the calendar days with at least one reading.
-struct RangeCount {
-    qint64 readings = 0;
-    qint64 noReply = 0;
-    qint64 days = 0;
+// The same curves gathered one reading at a time, as the store hands them
+// on, so that the readings themselves are never held.
+class HistoryCurvesBuilder
+{
+public:
+    // expected: how many readings are likely to come (room is made for them).
+    explicit HistoryCurvesBuilder(int valuesPerRecord, qsizetype expected = 0);
+    void add(const Reading &reading);
+    // The curves of the readings added; the builder is empty afterwards.
+    RecordCurves take();
+
+private:
+    RecordCurves m_curves;
+    QList<QList<double>> m_columns;
 };
+
+// What the readings cover (RangeCount), counted one by one.
 RangeCount countReadings(const QList<Reading> &readings);
 
 } // namespace tq::history

@@ -15,7 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -23,6 +25,8 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <sqlite3.h>
 
 namespace tq::history {
 
@@ -131,14 +135,57 @@ BatchDigest::Header eventHeader()
 // Reads the memory records of a logger, whole seconds first..last, in
 // order, handing on each one's stamped seconds, conflict number and words.
 using MemoryRow = std::function<void(qint64 stamped, int conflict, const Words &words)>;
+const char kEachMemory[] = "SELECT stamped, conflict, words FROM memory_record WHERE logger = ? "
+                           "AND stamped BETWEEN ? AND ? ORDER BY stamped, conflict";
+
+// The SQLite connection under db; none for another engine. Debian's QSQLITE
+// driver links the system's libsqlite3, the one this program links.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.driver() || db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// eachMemory() on SQLite, stepping the statement itself: through Qt SQL each
+// row becomes a row of QVariants first, which took more than half of the
+// time a year of records took to read.
+bool eachMemorySqlite(sqlite3 *h, qint64 logger, qint64 first, qint64 last,
+                      const MemoryRow &take, QSqlError *error)
+{
+    const auto failed = [&](int code) {
+        *error = QSqlError(QStringLiteral("Unable to fetch row"),
+                           QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                           QString::number(code));
+        return false;
+    };
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(h, kEachMemory, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(st, sqlite3_finalize);
+    sqlite3_bind_int64(st, 1, logger);
+    sqlite3_bind_int64(st, 2, first);
+    sqlite3_bind_int64(st, 3, last);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, 2));
+        const int size = sqlite3_column_bytes(st, 2);
+        take(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1),
+             recordbytes::wordsFromBytes(QByteArrayView(bytes, bytes ? size : 0)));
+    }
+    return rc == SQLITE_DONE || failed(sqlite3_extended_errcode(h) & 0xFF);
+}
+
 bool eachMemory(QSqlDatabase db, qint64 logger, qint64 first, qint64 last, const MemoryRow &take,
                 QSqlError *error)
 {
+    if (sqlite3 *h = sqliteHandle(db))
+        return eachMemorySqlite(h, logger, first, last, take, error);
     QSqlQuery q(db);
-    if (!exec(q,
-              QStringLiteral("SELECT stamped, conflict, words FROM memory_record WHERE logger = ? "
-                             "AND stamped BETWEEN ? AND ? ORDER BY stamped, conflict"),
-              {logger, first, last}, error))
+    if (!exec(q, QLatin1String(kEachMemory), {logger, first, last}, error))
         return false;
     while (q.next())
         take(q.value(0).toLongLong(), q.value(1).toInt(),
@@ -738,127 +785,238 @@ std::optional<QList<Reading>> HistoryStore::query(qint64 logger, const QDateTime
                                                   const QDateTime &to, Source source,
                                                   QString *error)
 {
-    if (!requireRange(from, to, error))
+    QList<Reading> out;
+    if (!eachReading(
+            logger, from, to, source, [&out](const Reading &r) { out.append(r); }, error))
         return std::nullopt;
+    return out;
+}
+
+bool HistoryStore::eachReading(qint64 logger, const QDateTime &from, const QDateTime &to,
+                               Source source, const ReadingSink &take, QString *error)
+{
+    if (!requireRange(from, to, error))
+        return false;
     QList<Reading> live;
     if (source != Source::Memory) {
         auto l = liveReadings(logger, from, to, error);
         if (!l)
-            return std::nullopt;
+            return false;
         live = std::move(*l);
     }
-    if (source == Source::Live)
-        return live;
-
-    QList<Reading> out;
-    qsizetype next = 0; // the first live reading not yet taken
-    const auto [first, last] = stampedRange(from, to);
-    QSqlError e;
-    Reading r;
-    r.source = Source::Memory;
-    const bool ok = eachMemory(
-        QSqlDatabase::database(m_connection, false), logger, first, last,
-        [&](qint64 stamped, int conflict, const Words &words) {
-            r.time = stampedTime(stamped);
-            r.conflict = conflict;
-            r.words = words;
-            while (next < live.size() && live.at(next).time < r.time)
-                out.append(live.at(next++));
-            out.append(r);
-        },
-        &e);
-    if (!ok) {
-        if (error)
-            *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
-        return std::nullopt;
+    qsizetype next = 0; // the first live reading not yet handed on
+    if (source != Source::Live) {
+        const auto [first, last] = stampedRange(from, to);
+        QSqlError e;
+        Reading r;
+        r.source = Source::Memory;
+        const bool ok = eachMemory(
+            QSqlDatabase::database(m_connection, false), logger, first, last,
+            [&](qint64 stamped, int conflict, const Words &words) {
+                r.time = stampedTime(stamped);
+                r.conflict = conflict;
+                r.words = words;
+                while (next < live.size() && live.at(next).time < r.time)
+                    take(live.at(next++));
+                take(r);
+            },
+            &e);
+        if (!ok) {
+            if (error)
+                *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
+            return false;
+        }
     }
     while (next < live.size())
-        out.append(live.at(next++));
-    return out;
+        take(live.at(next++));
+    return true;
+}
+
+std::optional<ReadingSpan> HistoryStore::span(qint64 logger, const QDateTime &from,
+                                              const QDateTime &to, Source source, QString *error)
+{
+    if (!requireRange(from, to, error))
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlError e;
+    ReadingSpan span;
+    const auto widen = [&span](const QDateTime &first, const QDateTime &last) {
+        if (!span.first.isValid() || first < span.first)
+            span.first = first;
+        if (!span.last.isValid() || last > span.last)
+            span.last = last;
+    };
+    if (source != Source::Live) {
+        // Two lookups in the key, however many records lie between.
+        const auto [first, last] = stampedRange(from, to);
+        const QString edge =
+            QStringLiteral("SELECT stamped FROM memory_record WHERE logger = ? "
+                           "AND stamped BETWEEN ? AND ? ORDER BY stamped %1 LIMIT 1");
+        qint64 firstStamped = -1, lastStamped = -1;
+        if (!bound(db, edge.arg(QStringLiteral("ASC")), {logger, first, last}, &firstStamped, &e) ||
+            !bound(db, edge.arg(QStringLiteral("DESC")), {logger, first, last}, &lastStamped, &e)) {
+            if (error)
+                *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
+            return std::nullopt;
+        }
+        if (firstStamped >= 0)
+            widen(stampedTime(firstStamped), stampedTime(lastStamped));
+    }
+    if (source != Source::Memory) {
+        const qint64 fromMs = wallMs(from);
+        const qint64 toMs = wallMs(to);
+        QSqlQuery q(db);
+        if (!exec(q,
+                  QStringLiteral("SELECT min(utc_ms + offset_s * 1000), max(utc_ms + offset_s * "
+                                 "1000) FROM live_reading WHERE logger = ? AND utc_ms BETWEEN ? "
+                                 "AND ? AND utc_ms + offset_s * 1000 BETWEEN ? AND ?"),
+                  {logger, fromMs - kMaxOffsetMs, toMs + kMaxOffsetMs, fromMs, toMs}, &e)) {
+            if (error)
+                *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
+            return std::nullopt;
+        }
+        if (q.next() && !q.value(0).isNull())
+            widen(QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC),
+                  QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong(), Qt::UTC));
+    }
+    return span;
 }
 
 std::optional<ThinnedCurves> HistoryStore::thinned(qint64 logger, const QDateTime &from,
                                                    const QDateTime &to, Source source, int buckets,
                                                    QString *error)
 {
+    // The buckets span the readings there are, not the range asked for.
+    const auto edges = span(logger, from, to, source, error);
+    if (!edges)
+        return std::nullopt;
+    if (!edges->first.isValid())
+        return ThinnedCurves{};
+    CurveThinning thinning(edges->first, edges->last, buckets);
+    if (!eachReading(
+            logger, from, to, source, [&thinning](const Reading &r) { thinning.add(r); }, error))
+        return std::nullopt;
+    return thinning.result();
+}
+
+std::optional<RangeCount> HistoryStore::count(qint64 logger, const QDateTime &from,
+                                              const QDateTime &to, Source source, QString *error)
+{
     if (!requireRange(from, to, error))
         return std::nullopt;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QList<Reading> live;
-    if (source != Source::Memory) {
-        auto l = liveReadings(logger, from, to, error);
-        if (!l)
-            return std::nullopt;
-        live = std::move(*l);
-    }
-    // The buckets span the readings there are, not the range asked for.
-    const auto [first, last] = stampedRange(from, to);
-    qint64 firstStamped = -1, lastStamped = -1;
+    QSqlQuery q(db);
     QSqlError e;
-    const auto fail = [&]() -> std::optional<ThinnedCurves> {
+    const auto fail = [&]() -> std::optional<RangeCount> {
         if (error)
             *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
         return std::nullopt;
     };
+    RangeCount count;
+    QSet<qint64> days; // days since 1970-01-01 with a reading
     if (source != Source::Live) {
-        const QString edge =
-            QStringLiteral("SELECT stamped FROM memory_record WHERE logger = ? "
-                           "AND stamped BETWEEN ? AND ? ORDER BY stamped %1 LIMIT 1");
-        if (!bound(db, edge.arg(QStringLiteral("ASC")), {logger, first, last}, &firstStamped, &e) ||
-            !bound(db, edge.arg(QStringLiteral("DESC")), {logger, first, last}, &lastStamped, &e))
+        const auto [first, last] = stampedRange(from, to);
+        if (!exec(q,
+                  QStringLiteral("SELECT count(*) FROM memory_record WHERE logger = ? "
+                                 "AND stamped BETWEEN ? AND ?"),
+                  {logger, first, last}, &e))
             return fail();
-    }
-    QDateTime start, end;
-    if (firstStamped >= 0) {
-        start = stampedTime(firstStamped);
-        end = stampedTime(lastStamped);
-    }
-    if (!live.isEmpty()) {
-        if (!start.isValid() || live.constFirst().time < start)
-            start = live.constFirst().time;
-        if (!end.isValid() || live.constLast().time > end)
-            end = live.constLast().time;
-    }
-    if (!start.isValid())
-        return ThinnedCurves{};
-
-    CurveThinning thinning(start, end, buckets);
-    qsizetype next = 0;
-    if (firstStamped >= 0) {
-        const bool ok = eachMemory(
-            db, logger, firstStamped, lastStamped,
-            [&](qint64 stamped, int, const Words &words) {
-                const qint64 ms = recordbytes::stampedMs(stamped);
-                while (next < live.size() && live.at(next).time.toMSecsSinceEpoch() < ms)
-                    thinning.add(live.at(next++));
-                thinning.add(ms, Source::Memory, true, words);
-            },
-            &e);
-        if (!ok)
+        count.readings = q.next() ? q.value(0).toLongLong() : 0;
+        // The days one key lookup each: the first record at or after the
+        // start of a day, then the next day after it.
+        constexpr qint64 kDay = 86400;
+        const qint64 epochDays = recordbytes::stampedMs(0) / 1000 / kDay;
+        QSqlQuery next(db);
+        next.setForwardOnly(true);
+        if (!next.prepare(QStringLiteral("SELECT stamped FROM memory_record WHERE logger = ? "
+                                         "AND stamped BETWEEN ? AND ? ORDER BY stamped LIMIT 1"))) {
+            e = next.lastError();
             return fail();
+        }
+        for (qint64 at = first; at <= last && count.readings > 0;) {
+            next.bindValue(0, logger);
+            next.bindValue(1, at);
+            next.bindValue(2, last);
+            if (!next.exec()) {
+                e = next.lastError();
+                return fail();
+            }
+            if (!next.next())
+                break;
+            const qint64 day = next.value(0).toLongLong() / kDay;
+            days.insert(day + epochDays);
+            at = (day + 1) * kDay;
+        }
     }
-    while (next < live.size())
-        thinning.add(live.at(next++));
-    return thinning.result();
+    if (source != Source::Memory) {
+        const qint64 fromMs = wallMs(from);
+        const qint64 toMs = wallMs(to);
+        const QVariantList range = {logger, fromMs - kMaxOffsetMs, toMs + kMaxOffsetMs, fromMs,
+                                    toMs};
+        const QString where =
+            QStringLiteral("FROM live_reading WHERE logger = ? AND utc_ms BETWEEN ? AND ? "
+                           "AND utc_ms + offset_s * 1000 BETWEEN ? AND ?");
+        if (!exec(q, QStringLiteral("SELECT count(*), count(words) ") + where, range, &e))
+            return fail();
+        if (q.next()) {
+            count.readings += q.value(1).toLongLong();
+            count.noReply += q.value(0).toLongLong() - q.value(1).toLongLong();
+        }
+        if (!exec(q,
+                  QStringLiteral("SELECT DISTINCT (utc_ms + offset_s * 1000) / 86400000 ") + where +
+                      QStringLiteral(" AND words IS NOT NULL"),
+                  range, &e))
+            return fail();
+        while (q.next())
+            days.insert(q.value(0).toLongLong());
+        if (q.lastError().isValid()) {
+            e = q.lastError();
+            return fail();
+        }
+    }
+    count.days = days.size();
+    return count;
 }
 
 std::optional<ChainPosition> HistoryStore::chainPosition(qint64 logger, const QDateTime &from,
-                                                         const QDateTime &to, QString *error)
+                                                         const QDateTime &to, QString *error,
+                                                         Source source)
 {
     if (!requireRange(from, to, error))
         return std::nullopt;
-    const auto [first, last] = stampedRange(from, to);
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlError e;
-    if (!exec(q,
-              QStringLiteral("SELECT id, hash FROM batch WHERE id = (SELECT max(batch) FROM "
-                             "memory_record WHERE logger = ? AND stamped BETWEEN ? AND ?)"),
-              {logger, first, last}, &e)) {
+    const auto fail = [&]() -> std::optional<ChainPosition> {
         if (error)
             *error = errors::readFailed(m_url, errors::causeOf(e, m_url.engine()));
         return std::nullopt;
+    };
+    qint64 newest = -1;
+    if (source != Source::Live) {
+        const auto [first, last] = stampedRange(from, to);
+        if (!bound(db,
+                   QStringLiteral("SELECT max(batch) FROM memory_record WHERE logger = ? "
+                                  "AND stamped BETWEEN ? AND ?"),
+                   {logger, first, last}, &newest, &e))
+            return fail();
+    }
+    if (source != Source::Memory) {
+        const qint64 fromMs = wallMs(from);
+        const qint64 toMs = wallMs(to);
+        qint64 live = -1;
+        if (!bound(db,
+                   QStringLiteral("SELECT max(batch) FROM live_reading WHERE logger = ? AND utc_ms "
+                                  "BETWEEN ? AND ? AND utc_ms + offset_s * 1000 BETWEEN ? AND ?"),
+                   {logger, fromMs - kMaxOffsetMs, toMs + kMaxOffsetMs, fromMs, toMs}, &live, &e))
+            return fail();
+        newest = qMax(newest, live);
     }
     ChainPosition position;
+    if (newest < 0)
+        return position;
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("SELECT id, hash FROM batch WHERE id = ?"), {newest}, &e))
+        return fail();
     if (q.next()) {
         position.batch = q.value(0).toLongLong();
         position.hash = q.value(1).toByteArray();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 namespace tq::history {
@@ -86,13 +87,30 @@ public:
     // order).
     std::optional<QList<Reading>> query(qint64 logger, const QDateTime &from, const QDateTime &to,
                                         Source source, QString *error);
+    // The same readings handed on one at a time, in the same order, to take:
+    // however many there are, only the live readings of the range are held
+    // at once (to put them in local time order). False, with *error, when
+    // they cannot be read; take may have had some of them by then.
+    using ReadingSink = std::function<void(const Reading &)>;
+    bool eachReading(qint64 logger, const QDateTime &from, const QDateTime &to, Source source,
+                     const ReadingSink &take, QString *error);
+    // The first and the last time of those readings (both invalid when
+    // there are none), without reading the ones between.
+    std::optional<ReadingSpan> span(qint64 logger, const QDateTime &from, const QDateTime &to,
+                                    Source source, QString *error);
+    // How many of those readings there are and how many days they cover,
+    // counted by the database: the readings themselves are not read.
+    std::optional<RangeCount> count(qint64 logger, const QDateTime &from, const QDateTime &to,
+                                    Source source, QString *error);
     // The same readings thinned for drawing (CurveThinning), every one of
     // them looked at.
     std::optional<ThinnedCurves> thinned(qint64 logger, const QDateTime &from, const QDateTime &to,
                                          Source source, int buckets, QString *error);
-    // Where the memory records of a logger from..to stand in the chain.
+    // Where the readings of a logger from..to (by default its memory
+    // records) stand in the chain.
     std::optional<ChainPosition> chainPosition(qint64 logger, const QDateTime &from,
-                                               const QDateTime &to, QString *error);
+                                               const QDateTime &to, QString *error,
+                                               Source source = Source::Memory);
     // Every logger, with its first and last reading and their count.
     std::optional<QList<LoggerSummary>> list(QString *error);
     // The stamped times of a logger that hold more than one record, each

@@ -139,6 +139,21 @@ struct ChainPosition {
     QByteArray hash;
 };
 
+// What readings of a range cover: those with a reply, the live reads that
+// got none, and the calendar days (the logger's) with at least one reading.
+struct RangeCount {
+    qint64 readings = 0;
+    qint64 noReply = 0;
+    qint64 days = 0;
+};
+
+// The first and the last time of the readings of a range; both invalid when
+// it has none.
+struct ReadingSpan {
+    QDateTime first;
+    QDateTime last;
+};
+
 // One curve thinned for drawing: points in time order, NaN where it breaks.
 struct ThinnedSeries {
     int index = 0;

@@ -1,6 +1,5 @@
 #include "gui/charts/CurveWindow.h"
 
-#include "core/alarms/AlarmSettings.h"
 #include "core/export/RecordExport.h"
 #include "core/files/FileWriting.h"
 #include "core/files/NewFile.h"
@@ -8,17 +7,15 @@
 #include "core/link/NumberText.h"
 #include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
+#include "gui/charts/ReportMaking.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
-#include "report/PdfReport.h"
-#include "report/ReportFile.h"
 #include "report/ReportRecords.h"
 
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +36,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 namespace tq {
@@ -66,9 +64,6 @@ QString exportName(const QDateTime &at, const QString &ending)
     name.chop(QStringLiteral(".xls").size());
     return name + ending;
 }
-
-// Tries the numbered names in turn when one is taken; more would be a fault.
-constexpr int kMaxNumberedNames = 1000;
 
 // A limit box: nothing when empty; the number; or no value, with the
 // reason, when the text is no number.
@@ -605,8 +600,37 @@ void CurveWindow::readLimits()
     m_limitsError->setVisible(!errors.isEmpty());
 }
 
+QList<SeriesStatistics> CurveWindow::shownStatistics() const
+{
+    QList<int> shown;
+    for (int s = 0; s < m_curves.series.size(); ++s)
+        if (m_shown.at(s))
+            shown.append(s);
+    QList<SeriesStatistics> out(m_curves.series.size());
+    const auto sum = [&](qsizetype from, qsizetype step) {
+        for (qsizetype k = from; k < shown.size(); k += step) {
+            const int s = shown.at(k);
+            const std::optional<ValueLimits> &limits =
+                m_curves.series.at(s).temperature ? m_temperatureLimits : m_humidityLimits;
+            out[s] = seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}), m_interval);
+        }
+    };
+    // A year of readings per curve: every other curve is summed up on a
+    // second thread meanwhile. The curves are only read.
+    constexpr qsizetype kWorthAThread = 100000;
+    if (shown.size() < 2 || qsizetype(m_curves.records()) * shown.size() < kWorthAThread) {
+        sum(0, 1);
+        return out;
+    }
+    std::thread other(sum, 1, 2);
+    sum(0, 2);
+    other.join();
+    return out;
+}
+
 void CurveWindow::updateStatistics()
 {
+    const QList<SeriesStatistics> statistics = shownStatistics();
     m_table->setRowCount(0);
     for (int s = 0; s < m_curves.series.size(); ++s) {
         if (!m_shown.at(s))
@@ -614,8 +638,7 @@ void CurveWindow::updateStatistics()
         const CurveSeries &series = m_curves.series.at(s);
         const std::optional<ValueLimits> &limits =
             series.temperature ? m_temperatureLimits : m_humidityLimits;
-        const SeriesStatistics st =
-            seriesStatistics(m_curves, s, limits.value_or(ValueLimits{}), m_interval);
+        const SeriesStatistics &st = statistics.at(s);
         const bool any = st.count > 0;
         QStringList cells = {series.heading, QString::number(st.count)};
         cells << (any ? valueText(s, st.minimum) : kNoValue)
@@ -652,19 +675,7 @@ void CurveWindow::showFailure(const QString &failure, const QString &why)
 
 std::optional<QString> CurveWindow::dataFolder(const QString &failure)
 {
-    const QString folder = m_ctx.folder.file(QStringLiteral("data"));
-    if (!QFileInfo::exists(folder))
-        CreateNewDirectory(folder);
-    if (QFileInfo(folder).isDir())
-        return folder;
-    const QString cause = QFileInfo::exists(folder)
-                              ? QStringLiteral("已有同名的文件")
-                              : files::whyNotWritable(QFileInfo(folder).absolutePath());
-    const QString name = QDir::toNativeSeparators(folder);
-    showFailure(failure, cause.isEmpty()
-                             ? QStringLiteral("文件夹“%1”无法创建。").arg(name)
-                             : QStringLiteral("文件夹“%1”无法创建（%2）。").arg(name, cause));
-    return std::nullopt;
+    return dataFolderFor(m_ctx, failure);
 }
 
 std::optional<QString> CurveWindow::savePicture()
@@ -698,74 +709,40 @@ std::optional<QString> CurveWindow::savePicture()
 
 std::optional<QString> CurveWindow::makeReport()
 {
-    const QString failure = QStringLiteral("报告未能生成：");
-    const auto failed = [&](const QString &why) -> std::optional<QString> {
-        showFailure(failure, why);
+    if (!m_temperatureLimits || !m_humidityLimits) {
+        showFailure(QStringLiteral("报告未能生成："), m_limitsError->text());
         return std::nullopt;
-    };
-    if (!m_temperatureLimits || !m_humidityLimits)
-        return failed(m_limitsError->text());
-
+    }
     report::ReportData data;
     report::takeRecords(m_curves, &data);
-    const bool boxes = m_temperatureLimits->lower || m_temperatureLimits->upper ||
-                       m_humidityLimits->lower || m_humidityLimits->upper;
-    if (boxes) {
-        for (report::ReportSeries &s : data.series)
-            s.limits = s.temperature ? *m_temperatureLimits : *m_humidityLimits;
-    } else {
-        QString cause;
-        const auto settings =
-            alarms::AlarmSettings::readFile(m_ctx.folder.file(alarms::kAlarmFile), &cause);
-        if (!settings)
-            return failed(cause);
-        report::takeLimits(*settings, &data);
-    }
-
-    data.port = QStringLiteral("COM%1").arg(m_ctx.state.portNumber);
-    if (const auto address =
-            number::whole(m_ctx.form.stationIdText(), 1, 255, number::Rounding::Exact)) {
-        data.address = int(*address);
-        data.loggerName = history::defaultLoggerName(data.port, *data.address);
-    }
-    data.program = QCoreApplication::applicationName();
-    data.version = QCoreApplication::applicationVersion();
-    data.generatedAt = m_ctx.now();
-    data.generatedBy = m_ctx.state.loggedInName;
     data.includeRecords = m_reportRecords->isChecked();
-    data.source.description = QStringLiteral("主窗口“数据源”中的记录");
-    if (const QStringList left = records::message::leftOut(m_curves.tally); !left.isEmpty())
-        data.remarks.append(QStringLiteral("未计入：") + left.join(QStringLiteral("；")));
-    if (const QString mixed = records::message::mixed(m_curves.tally); !mixed.isEmpty())
-        data.remarks.append(mixed);
+    std::optional<TypedLimits> typed;
+    if (m_temperatureLimits->lower || m_temperatureLimits->upper || m_humidityLimits->lower ||
+        m_humidityLimits->upper)
+        typed = TypedLimits{*m_temperatureLimits, *m_humidityLimits};
 
-    const auto folder = dataFolder(failure);
-    if (!folder)
-        return std::nullopt;
-    QString why;
-    const auto rendered = report::renderReport(data, &why);
-    if (!rendered)
-        return failed(why);
-    // The first name nothing has: another program may take one meanwhile,
-    // and the report then goes under the next.
-    const QString path =
-        QDir(*folder).filePath(exportName(data.generatedAt, QStringLiteral(".pdf")));
-    for (int n = 1; n <= kMaxNumberedNames; ++n) {
-        const QString candidate = numberedPath(path, n);
-        if (files::pathTaken(candidate))
-            continue;
-        if (report::writeNewFile(candidate, rendered->pdf, &why)) {
-            m_ctx.messages.show(
-                QStringLiteral("报告已生成（%1 页），文件所在位置为").arg(rendered->pages) +
-                    QDir::toNativeSeparators(candidate),
-                title::kSystemPrompt, MessageIcon::None);
-            return candidate;
+    ReportOrigin origin;
+    if (m_origin) {
+        origin = *m_origin;
+    } else {
+        origin.port = QStringLiteral("COM%1").arg(m_ctx.state.portNumber);
+        if (const auto address =
+                number::whole(m_ctx.form.stationIdText(), 1, 255, number::Rounding::Exact)) {
+            origin.address = int(*address);
+            origin.loggerName = history::defaultLoggerName(origin.port, *origin.address);
         }
-        if (!files::pathTaken(candidate))
-            return failed(why);
+        origin.source.description = QStringLiteral("主窗口“数据源”中的记录");
     }
-    return failed(QStringLiteral("文件夹“%1”中这一分钟的报告已太多。")
-                      .arg(QDir::toNativeSeparators(*folder)));
+    if (const QStringList left = records::message::leftOut(m_curves.tally); !left.isEmpty())
+        origin.remarks.append(QStringLiteral("未计入：") + left.join(QStringLiteral("；")));
+    if (const QString mixed = records::message::mixed(m_curves.tally); !mixed.isEmpty())
+        origin.remarks.append(mixed);
+    return makeReportFile(m_ctx, std::move(data), origin, typed);
+}
+
+void CurveWindow::setReportOrigin(const ReportOrigin &origin)
+{
+    m_origin = origin;
 }
 
 } // namespace tq

@@ -3,6 +3,7 @@
 #include "core/export/RecordCurves.h"
 #include "core/export/RecordStatistics.h"
 #include "core/history/HistoryTypes.h"
+#include "gui/charts/ReportMaking.h"
 #include "gui/window/AppContext.h"
 
 #include <QList>
@@ -75,6 +76,9 @@ public:
     // boxes' when any is filled in, else each value's own in alarm.set. The
     // file made, after the message; nothing when none was.
     std::optional<QString> makeReport();
+    // Whom the curves are of and where they come from, as the report says;
+    // without it, the records of the main window's data source.
+    void setReportOrigin(const ReportOrigin &origin);
 
     // The column headings of the statistics table.
     static QStringList statisticsHeadings();
@@ -110,6 +114,8 @@ private:
     void buildPieces(int s);
     void fitAxes();
     void updateStatistics();
+    // What each curve shown sums up to (by series; the hidden ones empty).
+    QList<SeriesStatistics> shownStatistics() const;
     void updateLegendMarker(int s);
     void readLimits();
     // The folder "data", made when missing; nothing, after the message that
@@ -148,6 +154,7 @@ private:
 
     std::optional<ValueLimits> m_temperatureLimits; // nothing: the boxes hold no usable limits
     std::optional<ValueLimits> m_humidityLimits;
+    std::optional<ReportOrigin> m_origin;
 };
 
 } // namespace tq

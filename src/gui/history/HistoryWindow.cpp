@@ -1,6 +1,7 @@
 #include "gui/history/HistoryWindow.h"
 
 #include "core/export/RecordExport.h"
+#include "core/export/RecordProcessor.h"
 #include "core/files/FileWriting.h"
 #include "core/files/NewFile.h"
 #include "core/history/CurveThinning.h"
@@ -10,8 +11,10 @@
 #include "core/settings/ProgramState.h"
 #include "gui/charts/CurveWindow.h"
 #include "gui/form/Messages.h"
+#include "report/ReportRecords.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -29,6 +32,9 @@ namespace tq {
 namespace {
 
 const QString kEditFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// What the logger box keeps of each logger beside its name and span.
+constexpr int kPortRole = Qt::UserRole + 3;
+constexpr int kAddressRole = Qt::UserRole + 4;
 constexpr int kCountDelayMs = 300;
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
@@ -49,13 +55,18 @@ QDateTimeEdit *timeBox(const char *name, const QString &accessible, QWidget *par
     return box;
 }
 
-QString spanText(const history::LoggerSummary &s)
+// Whatever a logger's readings span lies within these.
+const QDateTime kEarliest(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
+const QDateTime kLatest(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+
+// The count of a logger's readings is not here: the database would read
+// every one of them each time the list is made.
+QString spanText(const history::ReadingSpan &s)
 {
     if (!s.first.isValid())
         return QStringLiteral("还没有读数");
-    return QStringLiteral("%1 至 %2，共 %3 条")
-        .arg(s.first.toString(kEditFormat), s.last.toString(kEditFormat))
-        .arg(s.count());
+    return QStringLiteral("%1 至 %2").arg(s.first.toString(kEditFormat),
+                                         s.last.toString(kEditFormat));
 }
 
 } // namespace
@@ -126,8 +137,14 @@ HistoryWindow::HistoryWindow(AppContext &ctx, history::HistoryStore &store, QWid
     m_curves = button(QStringLiteral("显示曲线"), "cmdHistoryCurves", this);
     m_excel = button(QStringLiteral("导出EXCEL"), "cmdExportExcel", this);
     m_csv = button(QStringLiteral("导出CSV"), "cmdExportCsv", this);
-    for (QPushButton *b : {m_curves, m_excel, m_csv})
+    m_report = button(QStringLiteral("生成报告"), "cmdHistoryReport", this);
+    m_report->setToolTip(QStringLiteral("把这段时间的读数生成 PDF 报告，存入文件夹 data"));
+    m_reportRecords = new QCheckBox(QStringLiteral("含记录表"), this);
+    m_reportRecords->setObjectName(QStringLiteral("chkHistoryReportRecords"));
+    m_reportRecords->setToolTip(QStringLiteral("报告后附上每一条读数"));
+    for (QPushButton *b : {m_curves, m_excel, m_csv, m_report})
         actions->addWidget(b);
+    actions->addWidget(m_reportRecords);
     actions->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -143,6 +160,7 @@ HistoryWindow::HistoryWindow(AppContext &ctx, history::HistoryStore &store, QWid
     connect(m_curves, &QPushButton::clicked, this, &HistoryWindow::showCurves);
     connect(m_excel, &QPushButton::clicked, this, [this] { exportExcel(); });
     connect(m_csv, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(m_report, &QPushButton::clicked, this, [this] { makeReport(); });
 
     reloadLoggers();
     chooseSpan(Span::All);
@@ -163,20 +181,33 @@ HistoryWindow::~HistoryWindow()
 void HistoryWindow::reloadLoggers()
 {
     QString error;
-    const auto list = m_store.list(&error);
+    const auto list = m_store.loggers(&error);
     if (!list) {
         m_loggerSpan->setText(error);
         return;
     }
+    // A few key lookups per logger, however long its history.
+    QList<history::ReadingSpan> spans;
+    for (const history::Logger &l : *list) {
+        const auto span = m_store.span(l.id, kEarliest, kLatest, history::Source::All, &error);
+        if (!span) {
+            m_loggerSpan->setText(error);
+            return;
+        }
+        spans.append(*span);
+    }
     const std::optional<qint64> chosen = logger();
     const QSignalBlocker quiet(m_logger);
     m_logger->clear();
-    for (const history::LoggerSummary &s : *list) {
-        m_logger->addItem(s.logger.name, s.logger.id);
+    for (qsizetype k = 0; k < list->size(); ++k) {
+        const history::Logger &l = list->at(k);
+        m_logger->addItem(l.name, l.id);
         const int i = m_logger->count() - 1;
-        m_logger->setItemData(i, s.first, Qt::UserRole + 1);
-        m_logger->setItemData(i, s.last, Qt::UserRole + 2);
-        m_logger->setItemData(i, spanText(s), Qt::ToolTipRole);
+        m_logger->setItemData(i, spans.at(k).first, Qt::UserRole + 1);
+        m_logger->setItemData(i, spans.at(k).last, Qt::UserRole + 2);
+        m_logger->setItemData(i, spanText(spans.at(k)), Qt::ToolTipRole);
+        m_logger->setItemData(i, l.port, kPortRole);
+        m_logger->setItemData(i, l.address, kAddressRole);
     }
     if (chosen && m_logger->findData(*chosen) >= 0)
         m_logger->setCurrentIndex(m_logger->findData(*chosen));
@@ -299,9 +330,9 @@ void HistoryWindow::refreshCount()
         // Live readings still held go in first, so that the count has them.
         QString ignored;
         m_store.flushLive(&ignored);
-        const auto list = m_store.query(*logger(), from(), to(), source(), &why);
-        if (list) {
-            const history::RangeCount c = history::countReadings(*list);
+        if (const auto counted = m_store.count(*logger(), from(), to(), source(), &why)) {
+            const history::RangeCount &c = *counted;
+            m_counted = {*logger(), from(), to(), source(), c.readings + c.noReply};
             any = c.readings + c.noReply > 0;
             why = QStringLiteral("共 %1 条读数，覆盖 %2 天").arg(c.readings).arg(c.days);
             if (c.noReply > 0)
@@ -310,13 +341,34 @@ void HistoryWindow::refreshCount()
         }
     }
     m_count->setText(why);
-    for (QPushButton *b : {m_curves, m_excel, m_csv})
+    for (QPushButton *b : {m_curves, m_excel, m_csv, m_report})
         b->setEnabled(any);
 }
 
 QString HistoryWindow::countText() const
 {
     return m_count->text();
+}
+
+std::optional<history::ReadingSpan> HistoryWindow::firstAndLast(const QString &failure)
+{
+    QString why;
+    if (!rangeUsable(&why)) {
+        tell(failure + why, false);
+        return std::nullopt;
+    }
+    QString ignored;
+    m_store.flushLive(&ignored);
+    const auto span = m_store.span(*logger(), from(), to(), source(), &why);
+    if (!span) {
+        tell(failure + why, true);
+        return std::nullopt;
+    }
+    if (!span->first.isValid()) {
+        tell(failure + QStringLiteral("这段时间没有读数。"), false);
+        return std::nullopt;
+    }
+    return span;
 }
 
 std::optional<QList<history::Reading>> HistoryWindow::readings(const QString &failure)
@@ -343,24 +395,42 @@ std::optional<QList<history::Reading>> HistoryWindow::readings(const QString &fa
 void HistoryWindow::showCurves()
 {
     const QString failure = QStringLiteral("曲线未能显示：");
-    auto list = readings(failure);
-    if (!list)
+    const auto span = firstAndLast(failure);
+    if (!span)
         return;
-    // Drawn thinned as the store thins (the extremes of each pixel column),
-    // from the readings at hand rather than from a second pass over the
-    // database; the statistics take every reading.
-    history::CurveThinning thinning(list->constFirst().time, list->constLast().time, kCurveColumns);
-    for (const history::Reading &r : std::as_const(*list))
-        thinning.add(r);
+    // One pass over the readings, none of them kept: each goes into the
+    // thinned curves drawn (the extremes of each pixel column) and into the
+    // curves the statistics take whole.
+    QString why;
+    history::CurveThinning thinning(span->first, span->last, kCurveColumns);
+    // Room for every reading at once (the count shown, when it is of this
+    // choice): a year of curves grown step by step is copied over and over.
+    qint64 expected = m_counted.readings;
+    if (m_counted.logger != *logger() || m_counted.from != from() || m_counted.to != to() ||
+        m_counted.source != source()) {
+        const auto counted = m_store.count(*logger(), from(), to(), source(), &why);
+        expected = counted ? counted->readings + counted->noReply : 0;
+    }
+    history::HistoryCurvesBuilder builder(m_ctx.state.valuesPerRecord, expected);
+    const bool read = m_store.eachReading(
+        *logger(), from(), to(), source(),
+        [&](const history::Reading &r) {
+            thinning.add(r);
+            builder.add(r);
+        },
+        &why);
+    if (!read)
+        return tell(failure + why, true);
     const history::ThinnedCurves thinned = thinning.result();
-    RecordCurves curves = history::historyCurves(*list, m_ctx.state.valuesPerRecord);
-    list.reset(); // the curves hold what is needed from here on
+    RecordCurves curves = builder.take();
     if (curves.series.isEmpty())
         return tell(failure + QStringLiteral("模块设置中每条记录的数据个数为0。"), false);
 
     const QRect place = m_curveWindow ? m_curveWindow->geometry() : QRect();
     delete m_curveWindow;
     m_curveWindow = new CurveWindow(m_ctx, std::move(curves), thinned, this);
+    if (const auto origin = reportOrigin(&why))
+        m_curveWindow->setReportOrigin(*origin);
     m_curveWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_curveWindow->setAttribute(Qt::WA_QuitOnClose, false);
     if (place.isValid())
@@ -368,6 +438,58 @@ void HistoryWindow::showCurves()
     m_curveWindow->show();
     m_curveWindow->raise();
     m_curveWindow->activateWindow();
+}
+
+std::optional<ReportOrigin> HistoryWindow::reportOrigin(QString *why)
+{
+    const auto position = m_store.chainPosition(*logger(), from(), to(), why, source());
+    if (!position)
+        return std::nullopt;
+    ReportOrigin origin;
+    origin.loggerName = m_logger->currentText();
+    origin.port = m_logger->currentData(kPortRole).toString();
+    origin.address = m_logger->currentData(kAddressRole).toInt();
+    const QString what = source() == history::Source::Memory ? QStringLiteral("记录仪记录")
+                         : source() == history::Source::Live
+                             ? QStringLiteral("实时采集的读数")
+                             : QStringLiteral("记录仪记录和实时采集的读数");
+    origin.source.description = QStringLiteral("历史数据 %1，%2 到 %3 的%4")
+                                    .arg(m_store.url().display(), from().toString(kEditFormat),
+                                         to().toString(kEditFormat), what);
+    if (position->batch > 0) {
+        origin.source.batch = position->batch;
+        origin.source.batchHash = QString::fromLatin1(position->hash.toHex());
+    }
+    return origin;
+}
+
+std::optional<QString> HistoryWindow::makeReport()
+{
+    const QString failure = QStringLiteral("报告未能生成：");
+    const auto list = readings(failure);
+    if (!list)
+        return std::nullopt;
+    QString why;
+    auto origin = reportOrigin(&why);
+    if (!origin) {
+        tell(failure + why, true);
+        return std::nullopt;
+    }
+    // As the command line's report of the history: where one time holds
+    // more than one record, the first stored stands.
+    report::ReportData data;
+    const int others =
+        report::takeReadings(*list, RecordProcessor::valuesFor(m_ctx.state.valuesPerRecord), &data);
+    if (data.series.isEmpty()) {
+        tell(failure + QStringLiteral("模块设置中每条记录的数据个数为0。"), false);
+        return std::nullopt;
+    }
+    if (others > 0)
+        origin->remarks.append(QStringLiteral("有 %1 条记录与先存入的同一时间的记录不同（冲突），"
+                                              "报告用先存入的")
+                                   .arg(others));
+    data.includeRecords = m_reportRecords->isChecked();
+    return makeReportFile(m_ctx, std::move(data), *origin, std::nullopt);
 }
 
 CurveWindow *HistoryWindow::curveWindow() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/history/HistoryStore.h"
+#include "gui/charts/ReportMaking.h"
 #include "gui/window/AppContext.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -56,6 +58,10 @@ public:
     // when none was.
     std::optional<QString> exportExcel();
     std::optional<QString> exportCsv();
+    // "生成报告": the readings of the choice as a PDF report in the folder
+    // "data", as 温湿度曲线 makes one, with the limits of alarm.set. The file
+    // made, after the message; nothing when none was.
+    std::optional<QString> makeReport();
 
     // The most points a thinned curve has per pixel column, and its columns.
     static constexpr int kCurveColumns = history::HistoryStore::kDefaultBuckets;
@@ -66,12 +72,28 @@ private:
     // The readings of the choice; nothing, after the message, when there
     // are none or they cannot be read.
     std::optional<QList<history::Reading>> readings(const QString &failure);
+    // The first and last time of the readings of the choice, without
+    // reading them; nothing, after the message, when there are none or
+    // they cannot be read.
+    std::optional<history::ReadingSpan> firstAndLast(const QString &failure);
+    // The logger of the choice and where its readings stand in the history,
+    // as a report tells it.
+    std::optional<ReportOrigin> reportOrigin(QString *why);
     bool rangeUsable(QString *why) const;
     void choiceChanged();
     void tell(const QString &text, bool failure);
 
+    // The choice the count shown is of, and its readings.
+    struct Counted {
+        qint64 logger = -1;
+        QDateTime from, to;
+        history::Source source = history::Source::All;
+        qint64 readings = 0;
+    };
+
     AppContext &m_ctx;
     history::HistoryStore &m_store;
+    Counted m_counted;
     QTimer m_countLater;
 
     QComboBox *m_logger = nullptr;
@@ -85,6 +107,8 @@ private:
     QPushButton *m_curves = nullptr;
     QPushButton *m_excel = nullptr;
     QPushButton *m_csv = nullptr;
+    QPushButton *m_report = nullptr;
+    QCheckBox *m_reportRecords = nullptr;
     QPointer<CurveWindow> m_curveWindow;
 };
 

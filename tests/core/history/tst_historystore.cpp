@@ -6,6 +6,9 @@
 // the messages for databases that cannot be used.
 #include "HistoryEngine.h"
 
+#include "core/export/RecordStatistics.h"
+#include "core/history/CurveThinning.h"
+#include "core/history/HistoryCurves.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RecordBytes.h"
 
@@ -30,9 +33,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+using namespace tq;
 using namespace tq::history;
 
 Q_DECLARE_METATYPE(QList<tq::history::MemoryRecord>)
+Q_DECLARE_METATYPE(tq::history::Source)
 
 namespace {
 const QString kUser = QStringLiteral("demo");
@@ -137,6 +142,8 @@ private slots:
     void loggersAndEvents();
     void canonicalFormAsDocumented();
     void chainPositionOfARange();
+    void streamedAsListed_data();
+    void streamedAsListed();
     void rowsAreNeverChanged_data();
     void rowsAreNeverChanged();
     void verifyNamesTheTamperedBatch_data();
@@ -588,6 +595,194 @@ void TstHistoryStore::chainPositionOfARange()
     QCOMPARE(at(m_logger, 20, 29).batch, 0); // no record there
     QCOMPARE(at(other->id, 0, 100).batch, 0);
     QVERIFY(!store->chainPosition(m_logger, QDateTime(), kStart, &why));
+}
+
+namespace {
+
+// Two days and a bit of one-minute records with what makes a history
+// awkward: records missing, channels without a reading, a record at a time
+// already stored that differs (a conflict), and live readings in between,
+// some without a reply, across midnight. The readings as the store must give
+// them back, built here from what went in.
+struct GappyHistory {
+    QList<MemoryRecord> first, second;
+    QList<LiveReading> live;
+    QList<Reading> expected;
+
+    GappyHistory()
+    {
+        const QTimeZone beijing(8 * 3600);
+        for (int k = 0; k < 3000; ++k) {
+            if (k % 97 == 5 || (k >= 1200 && k < 1260))
+                continue; // not in the memory: a gap
+            Words w = noReadings();
+            w[0] = quint16(k % 13 == 0 ? kNoReading : 1500 + k % 700);
+            w[1] = quint16(4000 + k % 3000);
+            w[2] = quint16(k % 500 == 7 ? 0x3100 : 2000); // now and then below zero
+            const QDateTime t = kStart.addSecs(60LL * k);
+            first.append({t, recordbytes::compose(recordbytes::stampedSeconds(t), w)});
+            expected.append({t, Source::Memory, 0, true, w});
+        }
+        // The clock set back: the same times again with other values.
+        for (int k = 110; k < 120; ++k) {
+            Words w = noReadings();
+            w[0] = quint16(9000 + k);
+            const QDateTime t = kStart.addSecs(60LL * k);
+            second.append({t, recordbytes::compose(recordbytes::stampedSeconds(t), w)});
+            expected.append({t, Source::Memory, 1, true, w});
+        }
+        for (int k = 0; k < 400; ++k) {
+            // Every seven minutes from 20:00 on, half a minute after a record.
+            const QDateTime wall = kStart.addSecs(12 * 3600 + 420LL * k + 30);
+            LiveReading r{QDateTime(wall.date(), wall.time(), beijing), k % 9 != 4, noReadings()};
+            if (r.replied) {
+                r.words[0] = quint16(k % 11 == 0 ? kNoReading : 2400 + k);
+                r.words[1] = 6000;
+            }
+            live.append(r);
+            expected.append({wall, Source::Live, 0, r.replied, r.words});
+        }
+        // In time order; at one time the memory's records first, in the
+        // order they were stored.
+        std::stable_sort(expected.begin(), expected.end(), [](const Reading &a, const Reading &b) {
+            if (a.time != b.time)
+                return a.time < b.time;
+            if (a.source != b.source)
+                return a.source == Source::Memory;
+            return a.conflict < b.conflict;
+        });
+    }
+
+    QList<Reading> within(const QDateTime &from, const QDateTime &to, Source source) const
+    {
+        QList<Reading> out;
+        for (const Reading &r : expected)
+            if (r.time >= from && r.time <= to && (source == Source::All || r.source == source))
+                out.append(r);
+        return out;
+    }
+};
+
+bool sameValues(const QList<double> &a, const QList<double> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype k = 0; k < a.size(); ++k)
+        if (!(a.at(k) == b.at(k) || (std::isnan(a.at(k)) && std::isnan(b.at(k)))))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TstHistoryStore::streamedAsListed_data()
+{
+    QTest::addColumn<int>("fromMinute");
+    QTest::addColumn<int>("toMinute");
+    QTest::addColumn<Source>("source");
+    for (auto [name, source] : {std::pair{"all", Source::All}, std::pair{"memory", Source::Memory},
+                                std::pair{"live", Source::Live}}) {
+        QTest::addRow("everything, %s", name) << -60 << 3100 << source;
+        // From inside the conflicts to just after midnight of the second day.
+        QTest::addRow("part, %s", name) << 115 << 2000 << source;
+    }
+    QTest::newRow("a gap of the memory") << 1201 << 1258 << Source::Memory;
+    QTest::newRow("nothing there") << 5000 << 6000 << Source::All;
+}
+
+// The readings handed on one at a time give the curves, the statistics, the
+// thinned curves, the count and the span that the whole list of them gives.
+void TstHistoryStore::streamedAsListed()
+{
+    QFETCH(int, fromMinute);
+    QFETCH(int, toMinute);
+    QFETCH(Source, source);
+    auto store = openedStore();
+    QVERIFY(store);
+    const GappyHistory history;
+    QString why;
+    QVERIFY2(store->addDownload(m_logger, history.first, &why), qPrintable(why));
+    const auto again = store->addDownload(m_logger, history.second, &why);
+    QVERIFY2(again, qPrintable(why));
+    QCOMPARE(again->conflicts.size(), history.second.size());
+    for (const LiveReading &r : history.live)
+        store->addLive(m_logger, r);
+    QVERIFY2(store->flushLive(&why), qPrintable(why));
+
+    const QDateTime from = kStart.addSecs(60LL * fromMinute);
+    const QDateTime to = kStart.addSecs(60LL * toMinute);
+    const QList<Reading> listed = history.within(from, to, source);
+
+    QList<Reading> streamed;
+    HistoryCurvesBuilder builder(6);
+    QVERIFY2(store->eachReading(
+                 m_logger, from, to, source,
+                 [&](const Reading &r) {
+                     streamed.append(r);
+                     builder.add(r);
+                 },
+                 &why),
+             qPrintable(why));
+    QCOMPARE(streamed.size(), listed.size());
+    for (qsizetype k = 0; k < listed.size(); ++k) {
+        QCOMPARE(streamed.at(k).time, listed.at(k).time);
+        QCOMPARE(streamed.at(k).source, listed.at(k).source);
+        QCOMPARE(streamed.at(k).conflict, listed.at(k).conflict);
+        QCOMPARE(streamed.at(k).replied, listed.at(k).replied);
+        QCOMPARE(streamed.at(k).words, listed.at(k).words);
+    }
+
+    const RecordCurves whole = historyCurves(listed, 6);
+    const RecordCurves built = builder.take();
+    QCOMPARE(built.times, whole.times);
+    QCOMPARE(built.breakBefore, whole.breakBefore);
+    QCOMPARE(built.series.size(), whole.series.size());
+    const qint64 interval = usualInterval(whole);
+    QCOMPARE(usualInterval(built), interval);
+    for (int s = 0; s < whole.series.size(); ++s) {
+        QVERIFY2(sameValues(built.series.at(s).values, whole.series.at(s).values),
+                 qPrintable(whole.series.at(s).heading));
+        const ValueLimits limits{18.0, 25.0};
+        const SeriesStatistics a = seriesStatistics(built, s, limits, interval);
+        const SeriesStatistics b = seriesStatistics(whole, s, limits, interval);
+        QCOMPARE(a.count, b.count);
+        QCOMPARE(a.minimum, b.minimum);
+        QCOMPARE(a.minimumAt, b.minimumAt);
+        QCOMPARE(a.maximum, b.maximum);
+        QCOMPARE(a.maximumAt, b.maximumAt);
+        QCOMPARE(a.mean, b.mean);
+        QCOMPARE(a.meanKinetic, b.meanKinetic);
+        QCOMPARE(a.secondsBelow, b.secondsBelow);
+        QCOMPARE(a.secondsAbove, b.secondsAbove);
+    }
+
+    const auto counted = store->count(m_logger, from, to, source, &why);
+    QVERIFY2(counted, qPrintable(why));
+    const RangeCount expected = countReadings(listed);
+    QCOMPARE(counted->readings, expected.readings);
+    QCOMPARE(counted->noReply, expected.noReply);
+    QCOMPARE(counted->days, expected.days);
+
+    const auto span = store->span(m_logger, from, to, source, &why);
+    QVERIFY2(span, qPrintable(why));
+    QCOMPARE(span->first, listed.isEmpty() ? QDateTime() : listed.constFirst().time);
+    QCOMPARE(span->last, listed.isEmpty() ? QDateTime() : listed.constLast().time);
+
+    const auto thinned = store->thinned(m_logger, from, to, source, 50, &why);
+    QVERIFY2(thinned, qPrintable(why));
+    QCOMPARE(thinned->readings, qint64(listed.size()));
+    if (!listed.isEmpty()) {
+        CurveThinning thinning(listed.constFirst().time, listed.constLast().time, 50);
+        for (const Reading &r : listed)
+            thinning.add(r);
+        const ThinnedCurves byList = thinning.result();
+        QCOMPARE(thinned->series.size(), byList.series.size());
+        for (qsizetype s = 0; s < byList.series.size(); ++s) {
+            QCOMPARE(thinned->series.at(s).index, byList.series.at(s).index);
+            QCOMPARE(thinned->series.at(s).times, byList.series.at(s).times);
+            QVERIFY(sameValues(thinned->series.at(s).values, byList.series.at(s).values));
+        }
+    }
 }
 
 void TstHistoryStore::rowsAreNeverChanged_data()

@@ -6,6 +6,7 @@
 #include "HexBytes.h"
 #include "TestRig.h"
 
+#include "PdfText.h"
 #include "XlsReadBack.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RecordBytes.h"
@@ -15,6 +16,7 @@
 #include "gui/records/RecordDownloads.h"
 #include "ui_frmMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -31,6 +33,8 @@
 using namespace tq;
 using namespace tq::history;
 using Fault = FakeLogger::Fault;
+
+Q_DECLARE_METATYPE(tq::history::Source)
 
 namespace {
 
@@ -136,6 +140,9 @@ private slots:
     void windowExports();
     void workbookTooLongForOneSheet();
     void curvesThinnedStatisticsWhole();
+    void windowReport_data();
+    void windowReport();
+    void curvesReportTheirHistory();
     void closingWithHistoryWindowsOpen();
 };
 
@@ -666,6 +673,105 @@ void TstHistoryGui::curvesThinnedStatisticsWhole()
     QCOMPARE(table->item(0, 1)->text(), QString::number(kRecords));
     QCOMPARE(table->item(0, 4)->text(), QStringLiteral("90.00℃"));
     QCOMPARE(table->item(0, 5)->text(), QStringLiteral("2015-08-07 21:45:00"));
+}
+
+void TstHistoryGui::windowReport_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<bool>("records");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("what");
+    // 08:00 … 08:09 of 07-30: one memory record (20.36 ℃) and ten live
+    // reads (25.00 ℃), the last without a reply.
+    QTest::newRow("memory") << Source::Memory << false << "结论：合格" << 1 << "的记录仪记录";
+    QTest::newRow("live, with the records")
+        << Source::Live << true << "结论：超限（1#温度）" << 10 << "的实时采集的读数";
+    QTest::newRow("all") << Source::All << false << "结论：超限（1#温度）" << 11
+                         << "的记录仪记录和实时采集的读数";
+}
+
+// 生成报告 in 历史数据: the readings of the logger, range and source chosen as a
+// PDF in data/, with the limits of alarm.set, the logger of the history and
+// where the readings stand in its chain.
+void TstHistoryGui::windowReport()
+{
+    QFETCH(Source, source);
+    QFETCH(bool, records);
+    QFETCH(QString, verdict);
+    QFETCH(int, count);
+    QFETCH(QString, what);
+    HistoryRig rig;
+    rig.ctx().state.valuesPerRecord = 2;
+    rig.ctx().state.loggedInName = QStringLiteral("质检员甲");
+    rig.writeFile(QStringLiteral("alarm.set"), "1#温度 high=24\n");
+    rig.history->setRange(QDateTime(QDate(2015, 7, 30), QTime(8, 0), Qt::UTC),
+                          QDateTime(QDate(2015, 7, 30), QTime(8, 9), Qt::UTC));
+    rig.history->setSource(source);
+    auto *report = rig.history->findChild<QPushButton *>(QStringLiteral("cmdHistoryReport"));
+    auto *withRecords =
+        rig.history->findChild<QCheckBox *>(QStringLiteral("chkHistoryReportRecords"));
+    QVERIFY(report && withRecords);
+    QCOMPARE(report->text(), QStringLiteral("生成报告"));
+    QVERIFY(report->isEnabled());
+    withRecords->setChecked(records);
+
+    click(report);
+    const QString pdf = rig.file(QStringLiteral("data/7-30-12-0.pdf"));
+    QCOMPARE(rig.messages.shown.size(), 1);
+    QCOMPARE(rig.messages.lastText(),
+             QStringLiteral("报告已生成（%1 页），文件所在位置为").arg(pdftext::pdfPages(pdf)) +
+                 QDir::toNativeSeparators(pdf));
+    const QString text = pdftext::squeezed(pdftext::pageTexts(pdf).join(u'\n'));
+    QVERIFY2(text.contains(verdict), qPrintable(text));
+    QVERIFY(text.contains(pdftext::squeezed(rig.loggerName())));
+    QVERIFY(text.contains(QStringLiteral("质检员甲")));
+    QVERIFY(text.contains(QStringLiteral("%1条").arg(count)));
+    // The label of a cell that wraps stands beside its middle line.
+    const QString described = QString(text).remove(QStringLiteral("数据来源"));
+    QVERIFY2(described.contains(QStringLiteral("2015-07-3008:00:00到2015-07-3008:09:00") + what),
+             qPrintable(text));
+    QString why;
+    const auto position = rig.keeper().store(&why)->chainPosition(
+        *rig.history->logger(), rig.history->from(), rig.history->to(), &why, source);
+    QVERIFY2(position && position->batch > 0, qPrintable(why));
+    QVERIFY2(text.contains(QStringLiteral("批次%1，哈希%2")
+                               .arg(position->batch)
+                               .arg(QString::fromLatin1(position->hash.toHex()))),
+             qPrintable(text));
+    // The records table holds the live read at 08:05, which the summary
+    // does not name.
+    QCOMPARE(text.contains(QStringLiteral("2015-07-3008:05:00")), records);
+
+    // A range without readings makes no report.
+    rig.history->setRange(QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC),
+                          QDateTime(QDate(2016, 1, 2), QTime(0, 0), Qt::UTC));
+    QCOMPARE(rig.history->makeReport(), std::nullopt);
+    QVERIFY(rig.messages.lastText().contains(QStringLiteral("这段时间没有读数")));
+    QCOMPARE(QDir(rig.file(QStringLiteral("data"))).entryList(QDir::Files).size(), 1);
+}
+
+// 温湿度曲线 opened from 历史数据 reports the history's logger and readings,
+// not the main window's port and data source.
+void TstHistoryGui::curvesReportTheirHistory()
+{
+    HistoryRig rig;
+    rig.ctx().state.valuesPerRecord = 2;
+    rig.ctx().state.portNumber = 7;
+    rig.history->setRange(QDateTime(QDate(2015, 7, 30), QTime(0, 0), Qt::UTC),
+                          QDateTime(QDate(2015, 7, 30), QTime(12, 0), Qt::UTC));
+    rig.history->setSource(Source::Memory);
+    rig.history->showCurves();
+    CurveWindow *curves = rig.history->curveWindow();
+    QVERIFY(curves);
+    const auto made = curves->makeReport();
+    QVERIFY2(made, qPrintable(rig.messages.lastText()));
+    const QString text = pdftext::squeezed(pdftext::pageTexts(*made).join(u'\n'));
+    QVERIFY2(text.contains(pdftext::squeezed(rig.loggerName())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2015-07-3000:00:00到2015-07-3012:00:00的记录仪记录")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("主窗口")));
+    QVERIFY(!text.contains(QStringLiteral("COM7")));
 }
 
 // Closing the main window with the history's windows open ends cleanly and
