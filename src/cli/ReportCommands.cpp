@@ -13,6 +13,7 @@
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/SettingsFile.h"
 #include "report/PdfReport.h"
+#include "report/ReportAlarms.h"
 #include "report/ReportFile.h"
 #include "report/ReportRecords.h"
 
@@ -272,7 +273,11 @@ Result fromHistory(const Context &ctx, const Request &q, report::ReportData *dat
     const auto position = store.chainPosition(logger->id, q.from, q.to, &why);
     if (!position)
         return fail(kFile, oneLine(why));
+    const auto alarmEvents = report::historyAlarms(store, logger->id, q.from, q.to, &why);
+    if (!alarmEvents)
+        return fail(kFile, oneLine(why));
     store.close();
+    data->alarmEvents = *alarmEvents;
 
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     if (readings->isEmpty())

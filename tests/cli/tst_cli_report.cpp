@@ -5,6 +5,7 @@
 #include "PdfText.h"
 #include "RecordFixture.h"
 
+#include "core/alarms/AlarmHistory.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RecordBytes.h"
 
@@ -249,6 +250,32 @@ void TestCliReport::rangeOfTheHistory()
         QVERIFY2(verified && verified->ok, qPrintable(why));
         head = verified->headHash;
         QVERIFY(store.addDownload(logger->id, minutes(90, 10), &why)); // after the range
+
+        // Alarms raised while the range was read live (this computer's
+        // clock), one before it, one that still runs.
+        using namespace tq::alarms;
+        const auto at = [](int h, int m) {
+            return QDateTime(QDate(2024, 3, 1), QTime(h, m), Qt::LocalTime);
+        };
+        const auto keep = [&](EventType type, const Alarm &a, const QDateTime &t) {
+            QString why;
+            QVERIFY2(store.addEvent(historyEvent({type, t, a.extreme, a}, logger->id, "demo"), &why),
+                     qPrintable(why));
+        };
+        Alarm inside{1, 0, Kind::High, at(8, 36), std::nullopt, 20.35, 20.40, {}};
+        keep(EventType::Start, inside, at(8, 36));
+        inside.end = at(8, 41);
+        keep(EventType::End, inside, at(8, 41));
+        inside.acknowledgement = Acknowledgement{"张三", at(9, 0), "冷机已检查"};
+        keep(EventType::Acknowledged, inside, at(9, 0));
+        Alarm before{2, 1, Kind::Low, at(7, 0), std::nullopt, 40.0, 38.5, {}};
+        keep(EventType::Start, before, at(7, 0));
+        before.end = at(7, 30);
+        keep(EventType::End, before, at(7, 30));
+        before.acknowledgement = Acknowledgement{"李四", at(7, 40), "范围之前"};
+        keep(EventType::Acknowledged, before, at(7, 40));
+        const Alarm running{3, -1, Kind::CommLost, at(8, 0), std::nullopt, {}, {}, {}};
+        keep(EventType::CommLost, running, at(8, 0));
         QVERIFY(store.close(&why));
     }
 
@@ -271,6 +298,13 @@ void TestCliReport::rangeOfTheHistory()
         all.contains(
             QStringLiteral("批次%1，哈希%2").arg(batch).arg(QString::fromLatin1(head.toHex()))),
         qPrintable(all));
+    // The alarms that ran during the range, with who acknowledged them.
+    QVERIFY2(all.contains(QStringLiteral("报警事件（2个）")), qPrintable(all));
+    QVERIFY(all.contains(QStringLiteral("超上限")));
+    QVERIFY(all.contains(QStringLiteral("冷机已检查")));
+    QVERIFY(all.contains(QStringLiteral("通信中断")));
+    QVERIFY(all.contains(QStringLiteral("未结束")));
+    QVERIFY(!all.contains(QStringLiteral("范围之前")));
 
     // A logger the history does not know, a range without records.
     const CliFolder::Run unknown =

@@ -1,5 +1,7 @@
 #include "core/alarms/AlarmHistory.h"
 
+#include "core/history/HistoryStore.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,6 +178,33 @@ QList<StoredAlarm> alarmsFromEvents(const QList<history::Event> &events, int *sk
     }
     if (skipped)
         *skipped = bad;
+    return out;
+}
+
+std::optional<QList<StoredAlarm>> storedAlarms(history::HistoryStore &store, qint64 logger,
+                                               QString *error)
+{
+    // Acknowledgements may come long after; the clock of the computer that
+    // stored them may even have been ahead.
+    const auto events =
+        store.events(logger,
+                     {history::kEventAlarmStart, history::kEventAlarmEnd,
+                      history::kEventAlarmAcknowledged},
+                     QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+                     QDateTime::currentDateTimeUtc().addYears(100), error);
+    if (!events)
+        return std::nullopt;
+    return alarmsFromEvents(*events);
+}
+
+QList<StoredAlarm> alarmsDuring(const QList<StoredAlarm> &alarms, const QDateTime &from,
+                                const QDateTime &to)
+{
+    QList<StoredAlarm> out;
+    for (const StoredAlarm &s : alarms) {
+        if (s.alarm.start <= to && (!s.alarm.end || *s.alarm.end >= from))
+            out.append(s);
+    }
     return out;
 }
 

@@ -5,8 +5,14 @@
 #include "core/alarms/AlarmSettings.h"
 #include "core/history/HistoryTypes.h"
 
+namespace tq::history {
+class HistoryStore;
+}
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace tq::alarms {
 
@@ -44,6 +50,17 @@ struct StoredAlarm {
 // acknowledgement without its start (the start lies before the events read)
 // is left out; an event that cannot be understood is counted in *skipped.
 QList<StoredAlarm> alarmsFromEvents(const QList<history::Event> &events, int *skipped = nullptr);
+
+// Every alarm of a logger the history holds, with its end and
+// acknowledgement when they are stored. Nothing, with *error, when the
+// history cannot be read.
+std::optional<QList<StoredAlarm>> storedAlarms(history::HistoryStore &store, qint64 logger,
+                                               QString *error);
+
+// The alarms that ran at some time from..to (instants, both included): those
+// that started before to and had not ended before from.
+QList<StoredAlarm> alarmsDuring(const QList<StoredAlarm> &alarms, const QDateTime &from,
+                                const QDateTime &to);
 
 // The state a logger's evaluator goes on from after a restart: its alarms
 // still running or not acknowledged, with ids going on after every id the

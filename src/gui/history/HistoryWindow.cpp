@@ -11,6 +11,7 @@
 #include "core/settings/ProgramState.h"
 #include "gui/charts/CurveWindow.h"
 #include "gui/form/Messages.h"
+#include "report/ReportAlarms.h"
 #include "report/ReportRecords.h"
 
 #include <QButtonGroup>
@@ -488,6 +489,12 @@ std::optional<QString> HistoryWindow::makeReport()
         origin->remarks.append(QStringLiteral("有 %1 条记录与先存入的同一时间的记录不同（冲突），"
                                               "报告用先存入的")
                                    .arg(others));
+    const auto alarmEvents = report::historyAlarms(m_store, *logger(), from(), to(), &why);
+    if (!alarmEvents) {
+        tell(failure + why, true);
+        return std::nullopt;
+    }
+    data.alarmEvents = *alarmEvents;
     data.includeRecords = m_reportRecords->isChecked();
     return makeReportFile(m_ctx, std::move(data), *origin, std::nullopt);
 }
