@@ -9,6 +9,8 @@
 #include "core/history/HistoryUrl.h"
 
 #include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -148,6 +150,7 @@ private slots:
 
     void monitorRunsTheHookOnEachEvent();
     void failingHookIsSurvived();
+    void alarmGoesOnAfterARestart();
     void siteOnTwoLines();
     void loggersSetWithABadLine();
     void droppedServerIsWaitedFor();
@@ -382,6 +385,35 @@ void TestCliMonitor::failingHookIsSurvived()
     QCOMPARE(monitor.terminate(), 0);
     QVERIFY2(monitor.err().count(QStringLiteral("失败，退出状态 3")) == 2,
              qPrintable(monitor.err()));
+}
+
+// An alarm running when the monitor stopped is still running when it
+// starts again: no second start, and its end closes the first.
+void TestCliMonitor::alarmGoesOnAfterARestart()
+{
+    CliFolder folder;
+    SimProcess sim({}, folder.path());
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    folder.put("alarm.set", "1#温度 high=23.5\n");
+    {
+        MonitorRun first(folder, {"--every", "1"});
+        QVERIFY2(first.waitForOutput(QStringLiteral("报警开始"), 15000), qPrintable(first.err()));
+        QCOMPARE(first.terminate(), 0);
+    }
+    MonitorRun second(folder, {"--every", "1"});
+    QTest::qWait(2500);
+    QCOMPARE(folder.run({"alarms", "--set", "1#温度", "--high", "30"}).exitCode, 0);
+    QVERIFY2(second.waitForOutput(QStringLiteral("报警结束"), 15000), qPrintable(second.err()));
+    QCOMPARE(second.terminate(), 0);
+    QVERIFY2(!second.out().contains(QStringLiteral("报警开始")), qPrintable(second.out()));
+    const auto starts = storedEvents(folder, tq::history::kEventAlarmStart);
+    const auto ends = storedEvents(folder, tq::history::kEventAlarmEnd);
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(ends.size(), 1);
+    const auto id = [](const tq::history::Event &e) {
+        return QJsonDocument::fromJson(e.payload.toUtf8()).object().value("id").toInteger();
+    };
+    QCOMPARE(id(ends.at(0)), id(starts.at(0)));
 }
 
 // loggers.set with loggers on two lines (two TCP servers), one logger on
