@@ -37,7 +37,8 @@ for f in share/applications/tq8860m.desktop \
          share/icons/hicolor/scalable/apps/tq8860m.svg \
          share/icons/hicolor/256x256/apps/tq8860m.png \
          share/tq8860m/comm.set share/tq8860m/ModSet.set \
-         share/doc/tq8860m/README.md share/doc/tq8860m/LICENSE; do
+         share/doc/tq8860m/README.md share/doc/tq8860m/LICENSE \
+         lib/systemd/user/tq8860m-monitor.service; do
   [ -f "$prefix/$f" ] || fail "$f is missing"
 done
 command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/tq8860m.desktop")

@@ -70,6 +70,9 @@ public:
 
     struct Settings {
         quint8 address = 2;
+        // The last of a run of addresses answered from address on, as several
+        // loggers behind one server would; address alone when not above it.
+        quint8 lastAddress = 0;
         quint16 baudCode = 2;
         int records = 120;
         quint16 interval = 60;
@@ -81,7 +84,10 @@ public:
 
     quint8 address() const { return m_address; }
     quint16 baudCode() const { return m_baudCode; }
-    bool answersTo(quint8 id) const { return id == m_address || id == kAddressReadId; }
+    bool answersTo(quint8 id) const
+    {
+        return id == m_address || (id > m_address && id <= m_lastAddress) || id == kAddressReadId;
+    }
 
     // Reads; the caller has checked that the range lies in the map.
     QList<quint16> holding(quint16 start, int count, qint64 nowMs) const;
@@ -127,6 +133,7 @@ private:
 
     ChannelSource m_channels;
     quint8 m_address;
+    quint8 m_lastAddress;
     quint16 m_baudCode;
     quint16 m_interval;
 

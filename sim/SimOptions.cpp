@@ -23,7 +23,9 @@ const char *const kDescription =
     "\n"
     "It answers at its own address and at 250, and stays silent for other\n"
     "addresses and for frames with a bad CRC. Requests to address 0 are\n"
-    "carried out without a reply.\n"
+    "carried out without a reply. With --addresses A-B it answers every\n"
+    "address from A to B, as several loggers on the line behind one server\n"
+    "would (they share one memory and one set of live values).\n"
     "\n"
     "Registers (function 3; writes with 6 or 16 where noted):\n"
     "  0000-0009  live values: five channels, temperature then humidity, in\n"
@@ -129,6 +131,11 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
     const QCommandLineOption address(QStringLiteral("address"),
                                      QStringLiteral("Device address, 1-249 (default 2)."),
                                      QStringLiteral("N"), QStringLiteral("2"));
+    const QCommandLineOption addresses(
+        QStringLiteral("addresses"),
+        QStringLiteral("Answers every device address from A to B, 1-249, in place of --address: "
+                       "several loggers on one line."),
+        QStringLiteral("A-B"));
     const QCommandLineOption settings(
         QStringLiteral("settings"),
         QStringLiteral("Line settings, baud,parity,data bits,stop bits (default 9600,N,8,1); "
@@ -196,7 +203,7 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
     const QCommandLineOption verbose(
         QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Log every request and reply in hex on standard error."));
-    p.addOptions({address, settings, records, interval, seed, clock, folder, com, tcp, fault, every,
+    p.addOptions({address, addresses, settings, records, interval, seed, clock, folder, com, tcp, fault, every,
                   function, limit, lateMs, dieAfter, pace, answerMs, verbose});
 
     if (!p.parse(arguments)) {
@@ -225,6 +232,17 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
     if (!number(address, 1, 249))
         return false;
     o.logger.address = quint8(v);
+    if (p.isSet(addresses)) {
+        const QStringList ends = p.value(addresses).split(u'-');
+        qint64 first = 0, last = 0;
+        if (ends.size() != 2 || !toInt(ends.at(0), 1, 249, &first) ||
+            !toInt(ends.at(1), 1, 249, &last) || last < first) {
+            *error = QStringLiteral("--addresses must be A-B with 1 <= A <= B <= 249");
+            return false;
+        }
+        o.logger.address = quint8(first);
+        o.logger.lastAddress = quint8(last);
+    }
     if (!parseLine(p.value(settings), &o.line)) {
         *error = QStringLiteral("--settings must look like 9600,N,8,1");
         return false;

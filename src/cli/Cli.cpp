@@ -159,6 +159,10 @@ Result runCommand(const QString &name, Context &ctx)
         return makeReport(ctx);
     if (name == QLatin1String("history"))
         return history(ctx);
+    if (name == QLatin1String("alarms"))
+        return alarmSettings(ctx);
+    if (name == QLatin1String("monitor"))
+        return monitor(ctx);
     return exportRaw(ctx);
 }
 

@@ -190,6 +190,36 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                    kValues,
                    kFormat} +
                rangeOptions();
+    if (command == QLatin1String("alarms"))
+        return {{QStringLiteral("set"), QStringLiteral("要修改限值的值：1#温度、1#湿度 … 5#湿度。"),
+                 QStringLiteral("值名")},
+                {QStringLiteral("low"),
+                 QStringLiteral("与 --set 一起：下限，最多两位小数；\"\" 为不设下限。"),
+                 QStringLiteral("X")},
+                {QStringLiteral("high"),
+                 QStringLiteral("与 --set 一起：上限，最多两位小数；\"\" 为不设上限。"),
+                 QStringLiteral("X")},
+                {QStringLiteral("delay"),
+                 QStringLiteral("与 --set 一起：连续几次读数超限后报警（1 到 100000）。"),
+                 QStringLiteral("N")},
+                {QStringLiteral("clear"), QStringLiteral("去掉这个值的限值，延迟恢复为 1。"),
+                 QStringLiteral("值名")},
+                {QStringLiteral("comm-delay"),
+                 QStringLiteral("连续几个周期没有有效回复（或串口断开）后报通信中断（1 到 100000）。"),
+                 QStringLiteral("N")}};
+    if (command == QLatin1String("monitor"))
+        return {{QStringLiteral("every"),
+                 QStringLiteral("每隔几秒读一次实时值（1 到 86400）。"), QStringLiteral("S")},
+                {QStringLiteral("on-alarm"),
+                 QStringLiteral("每次报警开始、结束、通信中断与恢复时由 /bin/sh -c 执行的命令；"
+                                "报警内容只在环境变量 TQ_EVENT、TQ_LOGGER、TQ_VALUE_NAME、"
+                                "TQ_VALUE、TQ_LIMIT、TQ_TIME 中。超过 30 秒即连同它启动的进程一起"
+                                "终止。"),
+                 QStringLiteral("COMMAND")},
+                {QStringLiteral("values"),
+                 QStringLiteral("从第一个寄存器起读几个值。默认：ModSet.set 的第三项。"),
+                 QStringLiteral("N")},
+                kLogger};
     if (command == QLatin1String("scan"))
         return {{QStringLiteral("from"), QStringLiteral("First address, 1-249 (default 1)."),
                  QStringLiteral("A"), QStringLiteral("1")},
@@ -387,6 +417,25 @@ const QList<Command> &commands()
                         "--to without seconds or without a time reaches to the end of that minute "
                         "or day. --out is never replaced. Needs --user: the account is checked, "
                         "as the report names it as the one who made it. Needs no port."),
+         false},
+        {QStringLiteral("alarms"),
+         QStringLiteral("[--set 值名 [--low X] [--high X] [--delay N]] [--clear 值名] "
+                        "[--comm-delay N]"),
+         QStringLiteral("报警限值：显示或修改 alarm.set"),
+         QStringLiteral("不带选项时显示 alarm.set 中十个值的下限、上限、延迟和通信中断的周期数。"
+                        "--set、--clear、--comm-delay 修改它们：需要 --user 核对账户；文件先写到"
+                        "临时名再改名，整份替换；每次修改（谁、何时、修改前后的设置）记入历史。"
+                        "值名或数字不对时不改文件，退出状态为 2。不用串口。"),
+         false},
+        {QStringLiteral("monitor"),
+         QStringLiteral("--every S [--on-alarm COMMAND] [--logger NAME]"),
+         QStringLiteral("无人值守监测：定时读实时值存入历史并按 alarm.set 报警"),
+         QStringLiteral("每隔 S 秒读一次记录仪的实时值存入历史，按 alarm.set 判断报警，报警事件也"
+                        "存入历史；串口断开（或 TCP 连接断开）时每 2 秒重连，没有有效回复达到 "
+                        "comm 的周期数时报通信中断。程序文件夹中有 loggers.set 且没有 --port "
+                        "时，监测其中每一台记录仪（每行 名称,端口,地址）：同一条线上的记录仪依次"
+                        "询问，不同的线同时进行。一个周期在 S 秒内没做完会在标准错误上说明，"
+                        "周期不会重叠。SIGTERM 或 SIGINT 时存好最后一批读数后结束。需要 --user。"),
          false},
         {QStringLiteral("scan"), QStringLiteral("[--from A] [--to B] [--format F]"),
          QStringLiteral("which addresses answer on the port"),

@@ -53,5 +53,7 @@ Result exportRaw(Context &ctx);
 Result stats(Context &ctx);
 Result makeReport(Context &ctx);
 Result history(Context &ctx);
+Result alarmSettings(Context &ctx);
+Result monitor(Context &ctx);
 
 } // namespace tq::cli
