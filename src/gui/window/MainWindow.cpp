@@ -12,6 +12,7 @@
 #include "gui/settings/ModuleSettings.h"
 #include "gui/settings/PortKeeping.h"
 #include "gui/settings/PortSettings.h"
+#include "gui/settings/SiteLoggerChoice.h"
 #include "gui/window/Startup.h"
 
 #include <QCloseEvent>
@@ -42,6 +43,8 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     m_keeper = new PortKeeper(*m_line, *m_gate, this);
     m_context->keeper = m_keeper;
 
+    m_siteLoggers =
+        new SiteLoggerChoice(*m_context, dynamic_cast<PortLine *>(m_ownLine.get()), this);
     m_portSettings = new PortSettings(*m_context, this);
     new PortKeeping(*m_context, *m_keeper, this);
     m_moduleSettings = new ModuleSettings(*m_context, this);

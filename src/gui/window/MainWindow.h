@@ -17,6 +17,7 @@ class RecordDownloads;
 class DataExport;
 class CurveDisplay;
 class PortSettings;
+class SiteLoggerChoice;
 class PortKeeper;
 class ModuleSettings;
 class HistoryKeeper;
@@ -55,6 +56,7 @@ public:
     DataExport &dataExport() { return *m_export; }
     CurveDisplay &curves() { return *m_curves; }
     PortSettings &portSettings() { return *m_portSettings; }
+    SiteLoggerChoice &siteLoggers() { return *m_siteLoggers; }
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
     HistoryKeeper &history() { return *m_history; }
     PortKeeper &keeper() { return *m_keeper; }
@@ -81,6 +83,7 @@ private:
     DataExport *m_export = nullptr;
     CurveDisplay *m_curves = nullptr;
     PortSettings *m_portSettings = nullptr;
+    SiteLoggerChoice *m_siteLoggers = nullptr;
     ModuleSettings *m_moduleSettings = nullptr;
     HistoryKeeper *m_history = nullptr;
     PortKeeper *m_keeper = nullptr;
