@@ -16,6 +16,7 @@ class DeviceConfig;
 class RecordDownloads;
 class DataExport;
 class CurveDisplay;
+class LiveCurveDisplay;
 class PortSettings;
 class PortKeeper;
 class ModuleSettings;
@@ -54,6 +55,7 @@ public:
     RecordDownloads &records() { return *m_records; }
     DataExport &dataExport() { return *m_export; }
     CurveDisplay &curves() { return *m_curves; }
+    LiveCurveDisplay &liveCurves() { return *m_liveCurves; }
     PortSettings &portSettings() { return *m_portSettings; }
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
     HistoryKeeper &history() { return *m_history; }
@@ -80,6 +82,7 @@ private:
     RecordDownloads *m_records = nullptr;
     DataExport *m_export = nullptr;
     CurveDisplay *m_curves = nullptr;
+    LiveCurveDisplay *m_liveCurves = nullptr;
     PortSettings *m_portSettings = nullptr;
     ModuleSettings *m_moduleSettings = nullptr;
     HistoryKeeper *m_history = nullptr;
