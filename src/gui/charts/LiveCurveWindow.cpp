@@ -146,7 +146,6 @@ LiveCurveWindow::LiveCurveWindow(AppContext &ctx, history::HistoryStore &store,
             [this](int k) { setSpan(Span(m_spanBox->itemData(k).toInt())); });
     connect(m_pause, &QPushButton::toggled, this, &LiveCurveWindow::setPaused);
 
-    readLimits();
     reload();
 }
 
@@ -354,6 +353,7 @@ void LiveCurveWindow::reload()
     m_held.clear();
     m_reloadOnResume = false;
     clearCurves();
+    readLimits();
     const qint64 spanMs = spanSeconds(m_span) * 1000;
     const bool thin = m_span == Span::Day || m_span == Span::Week;
     m_width = thin ? (spanMs + kColumns - 1) / kColumns : 1;
@@ -556,6 +556,12 @@ void LiveCurveWindow::readLimits()
     m_limits = settings.value_or(alarms::AlarmSettings{});
     for (int i = 0; i < history::kWords; ++i) {
         Curve &c = m_curves[i];
+        for (QLineSeries *line : {c.low, c.high}) {
+            if (line) {
+                m_chart->removeSeries(line);
+                delete line;
+            }
+        }
         const alarms::ValueLimits &l = m_limits.limits(i);
         const auto line = [&](const std::optional<double> &y, const QString &caption) {
             if (!y)

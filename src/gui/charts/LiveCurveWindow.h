@@ -94,7 +94,8 @@ private:
     };
 
     void buildChart();
-    // Reads the span afresh from the history and draws it.
+    // Reads the span afresh from the history, and the limits from
+    // alarm.set, and draws them.
     void reload();
     void clearCurves();
     QLineSeries *newPiece(int i);

@@ -17,6 +17,7 @@
 #include <QDateTimeAxis>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QValueAxis>
@@ -128,6 +129,7 @@ private slots:
     void pauseHoldsTheView();
     void limitsAndAlarmPeriods();
     void badAlarmFileNamed();
+    void closesWithTheMainWindow();
 };
 
 void TstLiveCurve::opensWithThePast_data()
@@ -362,6 +364,13 @@ void TstLiveCurve::limitsAndAlarmPeriods()
     rig.read(noReadings(), false);
     QCOMPARE(w->alarmShades().at(1)->upperSeries()->at(1).x(), x(rig.now));
     QCOMPARE(lines.at(1)->at(1).x(), x(rig.now));
+
+    // Limits changed meanwhile show from the next span chosen.
+    rig.writeFile(QStringLiteral("alarm.set"), "1#湿度 high=75\n");
+    w->setSpan(Span::Hour);
+    QVERIFY(w->limitLines(0).isEmpty());
+    QCOMPARE(w->limitLines(1).size(), 1);
+    QCOMPARE(w->limitLines(1).at(0)->at(0).y(), 75.0);
 }
 
 void TstLiveCurve::badAlarmFileNamed()
@@ -375,6 +384,19 @@ void TstLiveCurve::badAlarmFileNamed()
     QVERIFY(w->limitLines(0).isEmpty());
     QCOMPARE(w->pointCount(0), 60);
     QVERIFY(rig.messages.shown.isEmpty());
+}
+
+void TstLiveCurve::closesWithTheMainWindow()
+{
+    Rig rig;
+    rig.fill(60, 1, [](qint64) { return 23.45; });
+    QPointer<LiveCurveWindow> w = rig.open(Span::Week);
+    QVERIFY(w);
+    click(w->findChild<QPushButton *>(QStringLiteral("cmdPause")));
+    rig.read(words(24));
+    rig.window->close();
+    rig.window.reset();
+    QVERIFY(w.isNull());
 }
 
 QTEST_MAIN(TstLiveCurve)
