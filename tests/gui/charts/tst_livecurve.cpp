@@ -365,6 +365,13 @@ void TstLiveCurve::limitsAndAlarmPeriods()
     QCOMPARE(w->alarmShades().at(1)->upperSeries()->at(1).x(), x(rig.now));
     QCOMPARE(lines.at(1)->at(1).x(), x(rig.now));
 
+    // A value left out takes its limit lines with it.
+    w->setCurveShown(0, false);
+    QVERIFY(!lines.at(0)->isVisible() && !lines.at(1)->isVisible());
+    QVERIFY(!w->pieces(0).constFirst()->isVisible());
+    QVERIFY(w->pieces(1).constFirst()->isVisible());
+    w->setCurveShown(0, true);
+
     // Limits changed meanwhile show from the next span chosen.
     rig.writeFile(QStringLiteral("alarm.set"), "1#湿度 high=75\n");
     w->setSpan(Span::Hour);
