@@ -8,7 +8,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <limits>
 #include <optional>
 
 class QCheckBox;
@@ -26,6 +25,7 @@ class QValueAxis;
 
 namespace tq {
 
+class AxisTime;
 class CurveView;
 
 // The window "温湿度曲线": the processed records as one curve per value
@@ -89,18 +89,6 @@ private:
     // One curve as it is drawn: its points in time order, NaN where it
     // breaks; the time as the logger's wall clock (ms, read as UTC) and
     // where that lies on the time axis.
-    // Where a wall-clock time (ms, read as UTC) lies on the time axis,
-    // which runs in local time: the zone's offset is looked up once per
-    // quarter of an hour of wall time, not for every point.
-    class AxisTime
-    {
-    public:
-        qint64 operator()(qint64 wallMs);
-
-    private:
-        qint64 m_step = std::numeric_limits<qint64>::min();
-        qint64 m_offsetMs = 0;
-    };
     struct DrawnCurve {
         QList<qint64> wallMs;
         QList<qint64> x;

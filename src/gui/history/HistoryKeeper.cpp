@@ -198,6 +198,7 @@ void HistoryKeeper::keepLive(const history::LiveReading &reading)
         showStatus(QStringLiteral("实时采集的读数又能存入历史数据了。"), false);
     }
     m_store.addLive(logger->id, reading);
+    emit liveKept(logger->id, reading);
 }
 
 void HistoryKeeper::liveFailed(const QString &message)

@@ -63,6 +63,10 @@ public:
 
     QString statusText() const;
 
+signals:
+    // A live reading of that logger went to the history.
+    void liveKept(qint64 logger, const history::LiveReading &reading);
+
 private:
     struct Place {
         QString port;

@@ -4,6 +4,7 @@
 #include "core/link/PortKeeper.h"
 #include "core/link/PortLine.h"
 #include "gui/charts/CurveDisplay.h"
+#include "gui/charts/LiveCurveDisplay.h"
 #include "gui/device/DeviceConfig.h"
 #include "gui/export/DataExport.h"
 #include "gui/history/HistoryKeeper.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     m_records = new RecordDownloads(*m_context, *m_history, this);
     m_export = new DataExport(*m_context, this);
     m_curves = new CurveDisplay(*m_context, this);
+    m_liveCurves = new LiveCurveDisplay(*m_context, *m_history, this);
 }
 
 MainWindow::~MainWindow()

@@ -16,6 +16,7 @@ class DeviceConfig;
 class RecordDownloads;
 class DataExport;
 class CurveDisplay;
+class LiveCurveDisplay;
 class PortSettings;
 class SiteLoggerChoice;
 class PortKeeper;
@@ -55,6 +56,7 @@ public:
     RecordDownloads &records() { return *m_records; }
     DataExport &dataExport() { return *m_export; }
     CurveDisplay &curves() { return *m_curves; }
+    LiveCurveDisplay &liveCurves() { return *m_liveCurves; }
     PortSettings &portSettings() { return *m_portSettings; }
     SiteLoggerChoice &siteLoggers() { return *m_siteLoggers; }
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
@@ -82,6 +84,7 @@ private:
     RecordDownloads *m_records = nullptr;
     DataExport *m_export = nullptr;
     CurveDisplay *m_curves = nullptr;
+    LiveCurveDisplay *m_liveCurves = nullptr;
     PortSettings *m_portSettings = nullptr;
     SiteLoggerChoice *m_siteLoggers = nullptr;
     ModuleSettings *m_moduleSettings = nullptr;
