@@ -1,7 +1,7 @@
 #include "core/settings/ProgramFolderChoice.h"
 
-#include "core/settings/SettingsFile.h"
 #include "core/files/TextFile.h"
+#include "core/settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
