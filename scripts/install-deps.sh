@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the program, its simulator and its tests
-# need. Safe to run again: it does nothing when all are present.
+# Installs every Debian 12 package the program, its simulator, its tests, the
+# format check and the Debian package step need (CPack works out the package's
+# dependencies with dpkg-shlibdeps from dpkg-dev, which calls `file`). Safe to
+# run again: it does nothing when all are present.
 set -euo pipefail
 
 packages=(
@@ -12,8 +14,8 @@ packages=(
   fonts-wqy-zenhei
   poppler-utils
   socat python3 python3-xlrd python3-xlwt
-  clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils
+  clang libclang-rt-14-dev clang-format
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()

@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+werror=()
+[ -n "${TQ_WERROR:-}" ] && werror=("-DTQ_WERROR=$TQ_WERROR")
 CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTQ_SANITIZE=ON -DTQ_FUZZ=ON >/dev/null
+  -DTQ_SANITIZE=ON -DTQ_FUZZ=ON "${werror[@]}" >/dev/null
 cmake --build build-san --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"

@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -8,55 +10,120 @@ namespace tq::cli {
 
 namespace {
 
+// Columns a character takes on a terminal: two for Chinese characters and
+// their full-width punctuation.
+int columns(QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                      (u >= 0xFFE0 && u <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
+// Whether a line may end before line[at]: at a space, or between two
+// characters one of which is Chinese, unless the next one is punctuation
+// that closes or the one before opens.
+bool mayBreakBefore(const QString &line, qsizetype at)
+{
+    const QChar before = line.at(at - 1);
+    const QChar next = line.at(at);
+    if (next == u' ')
+        return true;
+    if (columns(before) < 2 && columns(next) < 2)
+        return false;
+    return !QStringView(u"，。、；：）”！？").contains(next) &&
+           !QStringView(u"（“").contains(before);
+}
+
+// An option's description in lines of at most `width` columns. Qt's help
+// breaks lines only at spaces and counts characters, not columns, so a
+// Chinese description would run twice as wide as the terminal; and it drops
+// the last character when that is alone on the last line.
+QString wrapped(const QString &text, int width = 38)
+{
+    QStringList lines;
+    QString line;
+    int used = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            lines += line;
+            line.clear();
+            used = 0;
+            continue;
+        }
+        line += c;
+        used += columns(c);
+        if (used <= width)
+            continue;
+        qsizetype at = line.size() - 1;
+        while (at > 0 && !mayBreakBefore(line, at))
+            --at;
+        if (at == 0)
+            continue; // nowhere to break: the line stays long
+        lines += line.left(at);
+        line = line.mid(line.at(at) == u' ' ? at + 1 : at);
+        used = 0;
+        for (const QChar d : line)
+            used += columns(d);
+    }
+    if (line.size() == 1 && !lines.isEmpty())
+        lines.last() += line;
+    else
+        lines += line;
+    return lines.join(u'\n');
+}
+
+// The options with their descriptions wrapped for the help.
+QList<QCommandLineOption> forHelp(QList<QCommandLineOption> options)
+{
+    for (QCommandLineOption &o : options)
+        o.setDescription(wrapped(o.description()));
+    return options;
+}
+
 QList<QCommandLineOption> commonOptions()
 {
     return {
         {option::kPort,
-         QStringLiteral("The serial port: \"COMn\" as the window names it (the ports.map of the "
-                        "program folder applies), a device such as /dev/ttyUSB0, or a serial "
-                        "device server as tcp://HOST:PORT (RTU over TCP). Default: the port in "
-                        "comm.set."),
+         QStringLiteral("串口：窗口中的“COMn”（按程序文件夹中的 ports.map 对应）、"
+                        "/dev/ttyUSB0 这样的设备，或串口服务器 tcp://HOST:PORT（RTU over TCP）。"
+                        "默认：comm.set 中的串口。"),
          QStringLiteral("COMn|DEVICE|tcp://HOST:PORT")},
         {option::kNetMargin,
-         QStringLiteral("What the network may add to a reply's time on a tcp:// port, in ms, "
-                        "0-60000. Default: the address's ?margin=MS, else 300."),
+         QStringLiteral("tcp:// 串口上网络可使应答多用的时间，单位毫秒，0-60000。"
+                        "默认：地址中的 ?margin=MS，否则 300。"),
          QStringLiteral("MS")},
-        {option::kBaud,
-         QStringLiteral("Baud rate of the port, 8N1. Default: the rate in comm.set."),
+        {option::kBaud, QStringLiteral("串口的波特率，8N1。默认：comm.set 中的波特率。"),
          QStringLiteral("N")},
         {option::kAddress,
-         QStringLiteral("Device address of the logger, 1-255. Default: the address in "
-                        "ModSet.set."),
+         QStringLiteral("记录仪的设备地址，1-255。默认：ModSet.set 中的设备地址。"),
          QStringLiteral("N")},
         {option::kFolder,
-         QStringLiteral("The program folder (settings, accounts, page.txt), chosen as the window "
-                        "chooses it when not given."),
+         QStringLiteral("程序文件夹（设置、账户、page.txt）；不给出时按窗口的方式选择。"),
          QStringLiteral("DIR")},
         {option::kTrace,
-         QStringLiteral("Writes every frame to FILE (\"-\": the standard error): the time to the "
-                        "millisecond, TX or RX, the bytes in hex, crc=ok or crc=bad."),
+         QStringLiteral("把每一帧写入 FILE（“-”为标准错误）：精确到毫秒的时间、TX 或 RX、"
+                        "十六进制的字节、crc=ok 或 crc=bad。"),
          QStringLiteral("FILE|-")},
         {option::kUser,
-         QStringLiteral("The account to log in with, as in the login window; every command that "
-                        "talks to the logger needs it."),
+         QStringLiteral("登录用的账户，与登录窗口相同；与记录仪通信的命令都需要它。"),
          QStringLiteral("NAME")},
         {option::kPasswordFile,
-         QStringLiteral("Reads the password from the first line of FILE, which only its owner may "
-                        "read. Without it the password is asked for on the terminal, not "
-                        "echoed."),
+         QStringLiteral("从 FILE 的第一行读取密码，该文件只能由其所有者读取。"
+                        "不给出时在终端上询问密码，输入不回显。"),
          QStringLiteral("FILE")},
     };
 }
 
 const QCommandLineOption kFormat(QStringLiteral("format"),
-                                 QStringLiteral("text (for people, the default), csv (a header "
-                                                "line, then one line per reading) or json (one "
-                                                "object per line)."),
+                                 QStringLiteral("text（供人阅读，默认）、csv（一行标题，"
+                                                "然后每个读数一行）或 json（每行一个对象）。"),
                                  QStringLiteral("text|csv|json"), QStringLiteral("text"));
 const QCommandLineOption kValues(QStringLiteral("values"),
-                                 QStringLiteral("Values per record, 0-10 (a record holds ten). "
-                                                "Default: the third field of ModSet.set, as the "
-                                                "window uses it."),
+                                 QStringLiteral("每条记录的数值个数，0-10（一条记录有十个）。"
+                                                "默认：ModSet.set 的第三个字段，与窗口相同。"),
                                  QStringLiteral("N"));
 
 QList<QCommandLineOption> limitOptions(const QString &more)
@@ -64,31 +131,30 @@ QList<QCommandLineOption> limitOptions(const QString &more)
     const auto limit = [&more](const char *name, const QString &what) {
         return QCommandLineOption(QLatin1String(name), what + more, QStringLiteral("X"));
     };
-    return {limit("t-low", QStringLiteral("Lower limit of the temperatures, in ℃.")),
-            limit("t-high", QStringLiteral("Upper limit of the temperatures, in ℃.")),
-            limit("rh-low", QStringLiteral("Lower limit of the humidities, in %RH.")),
-            limit("rh-high", QStringLiteral("Upper limit of the humidities, in %RH."))};
+    return {limit("t-low", QStringLiteral("温度的下限，单位 ℃。")),
+            limit("t-high", QStringLiteral("温度的上限，单位 ℃。")),
+            limit("rh-low", QStringLiteral("湿度的下限，单位 %RH。")),
+            limit("rh-high", QStringLiteral("湿度的上限，单位 %RH。"))};
 }
 
 const QCommandLineOption kLogger(QStringLiteral("logger"),
-                                 QStringLiteral("The logger's name in the history. Default: the "
-                                                "port as given and the address, \"COM1-2\"."),
+                                 QStringLiteral("记录仪在历史数据中的名字。默认：给出的串口和"
+                                                "设备地址，如“COM1-2”。"),
                                  QStringLiteral("NAME"));
 
 // The range and the source of the readings taken from the history.
 QList<QCommandLineOption> rangeOptions()
 {
     return {{QStringLiteral("from"),
-             QStringLiteral("The first time, \"YYYY-MM-DD[ HH:MM[:SS]]\" in the logger's local "
-                            "time. Default: the first reading."),
+             QStringLiteral("起始时间，“YYYY-MM-DD[ HH:MM[:SS]]”，记录仪的本地时间。"
+                            "默认：第一个读数。"),
              QStringLiteral("T")},
             {QStringLiteral("to"),
-             QStringLiteral("The last time, as --from; a date alone takes in the whole day, a "
-                            "time without seconds the whole minute. Default: the last reading."),
+             QStringLiteral("结束时间，格式同 --from；只有日期时包括整天，没有秒时包括整分钟。"
+                            "默认：最后一个读数。"),
              QStringLiteral("T")},
             {QStringLiteral("source"),
-             QStringLiteral("memory (downloaded records), live (live readings) or all (the "
-                            "default)."),
+             QStringLiteral("memory（下载的记录）、live（实时读数）或 all（默认）。"),
              QStringLiteral("memory|live|all")}};
 }
 
@@ -98,94 +164,81 @@ QList<QCommandLineOption> optionsOf(const QString &command)
         return {kFormat};
     if (command == QLatin1String("live"))
         return {{QStringLiteral("every"),
-                 QStringLiteral("Reads again every MS milliseconds; without --count until "
-                                "interrupted (Ctrl-C)."),
+                 QStringLiteral("每 MS 毫秒读一次；没有 --count 时一直读到被中断（Ctrl-C）。"),
                  QStringLiteral("MS")},
-                {QStringLiteral("count"),
-                 QStringLiteral("Takes N readings (one second apart without --every)."),
+                {QStringLiteral("count"), QStringLiteral("读 N 次（没有 --every 时每秒一次）。"),
                  QStringLiteral("N")},
                 {QStringLiteral("values"),
-                 QStringLiteral("Registers to read from the first, one value each. Default: the "
-                                "third field of ModSet.set, as the window reads them."),
+                 QStringLiteral("从第一个寄存器起读取的寄存器个数，每个一个数值。"
+                                "默认：ModSet.set 的第三个字段，与窗口读取的相同。"),
                  QStringLiteral("N")},
                 {QStringLiteral("reconnect-wait"),
-                 QStringLiteral("How long to wait for a port whose device went (unplugged), "
-                                "in seconds, before giving up with exit status 3. Default: 30 "
-                                "with --count, else for as long as the command runs."),
+                 QStringLiteral("等待设备离开（被拔出）的串口回来的秒数，超过后以退出状态 3 "
+                                "结束。默认：有 --count 时 30，否则在命令运行期间一直等待。"),
                  QStringLiteral("S")},
                 kFormat,
                 kLogger};
     if (command == QLatin1String("clock"))
         return {{QStringLiteral("set"),
-                 QStringLiteral("Writes the clock, then reads it back: \"now\" (the computer's "
-                                "time when the logger takes it) or \"YYYY-MM-DD HH:MM:SS\"."),
+                 QStringLiteral("写入时钟，然后读回：“now”（记录仪接收时计算机的时间）"
+                                "或“YYYY-MM-DD HH:MM:SS”。"),
                  QStringLiteral("now|TIME")}};
     if (command == QLatin1String("interval"))
-        return {{QStringLiteral("set"),
-                 QStringLiteral("Writes the recording interval, 0-65535 seconds, then reads it "
-                                "back."),
+        return {{QStringLiteral("set"), QStringLiteral("写入记录间隔，0-65535 秒，然后读回。"),
                  QStringLiteral("SECONDS")}};
     if (command == QLatin1String("download"))
         return {{QStringLiteral("all"),
-                 QStringLiteral("Reads all 327 pages of the record memory, not only the pages "
-                                "that hold records.")},
+                 QStringLiteral("读取记录存储器的全部 327 页，而不只是有记录的页。")},
                 {QStringLiteral("out"),
-                 QStringLiteral("The output: .xls (the workbook of the window's export), .csv "
-                                "(UTF-8, a header line) or .json, chosen by the name's ending."),
+                 QStringLiteral("输出文件：.xls（窗口导出的工作簿）、.csv（UTF-8，一行标题）"
+                                "或 .json，按文件名的结尾选择。"),
                  QStringLiteral("FILE")},
-                {QStringLiteral("raw"), QStringLiteral("Also keeps the raw data text in FILE."),
+                {QStringLiteral("raw"), QStringLiteral("同时把原始数据文本保存到 FILE。"),
                  QStringLiteral("FILE")},
                 kValues,
                 kLogger};
     if (command == QLatin1String("export"))
         return {{QStringLiteral("out"),
-                 QStringLiteral("The output: .xls, .csv or .json, chosen by the name's ending."),
+                 QStringLiteral("输出文件：.xls、.csv 或 .json，按文件名的结尾选择。"),
                  QStringLiteral("FILE")},
                 kValues};
     if (command == QLatin1String("stats"))
         return QList<QCommandLineOption>{kValues,
                                          kFormat,
                                          {QStringLiteral("logger"),
-                                          QStringLiteral("Takes the readings of this logger from "
-                                                         "the history, in place of RAW."),
+                                          QStringLiteral("从历史数据中取该记录仪的读数，"
+                                                         "代替 RAW。"),
                                           QStringLiteral("NAME")}} +
                limitOptions({}) + rangeOptions();
     if (command == QLatin1String("report"))
         return QList<QCommandLineOption>{
                    {QStringLiteral("out"),
-                    QStringLiteral("The report, a new .pdf file: an existing file is never "
-                                   "replaced."),
+                    QStringLiteral("报告，一个新的 .pdf 文件：已有的文件不会被覆盖。"),
                     QStringLiteral("FILE")},
                    {QStringLiteral("logger"),
-                    QStringLiteral("The records of the logger of that name in the history, "
-                                   "instead of RAW."),
+                    QStringLiteral("历史数据中该名字的记录仪的记录，代替 RAW。"),
                     QStringLiteral("NAME")},
                    {QStringLiteral("from"),
-                    QStringLiteral("With --logger: the first time, \"YYYY-MM-DD[ HH:MM[:SS]]\"."),
+                    QStringLiteral("与 --logger 一起：起始时间，“YYYY-MM-DD[ HH:MM[:SS]]”。"),
                     QStringLiteral("T")},
-                   {QStringLiteral("to"), QStringLiteral("With --logger: the last time, included."),
+                   {QStringLiteral("to"), QStringLiteral("与 --logger 一起：结束时间，包括在内。"),
                     QStringLiteral("T")},
-                   {QStringLiteral("title"),
-                    QStringLiteral("The report's title (default \"温湿度记录报告\")."),
+                   {QStringLiteral("title"), QStringLiteral("报告的标题（默认“温湿度记录报告”）。"),
                     QStringLiteral("TEXT")},
-                   {QStringLiteral("records"),
-                    QStringLiteral("Adds every record in a table after the signatures.")},
+                   {QStringLiteral("records"), QStringLiteral("在签名之后用表格列出每条记录。")},
                    {QStringLiteral("mkt-dh"),
-                    QStringLiteral("The activation energy of the mean kinetic temperature, in "
-                                   "kJ/mol (default 83.144)."),
+                    QStringLiteral("平均动力学温度的活化能，单位 kJ/mol（默认 83.144）。"),
                     QStringLiteral("KJ")},
                    kValues} +
-               limitOptions(QStringLiteral(" Without any of the four limits, each value has "
-                                           "its limits from alarm.set; with one or more, the "
-                                           "command line's limits alone apply."));
+               limitOptions(QStringLiteral("四个限值都没有给出时，每个数值用 alarm.set 中的"
+                                           "限值；给出一个或多个时，只用命令行的限值。"));
     if (command == QLatin1String("history"))
         return QList<QCommandLineOption>{
                    {QStringLiteral("logger"),
-                    QStringLiteral("The logger, by its name in the history (history list shows "
-                                   "them)."),
+                    QStringLiteral("记录仪，用它在历史数据中的名字（history list 列出这些名字）。"),
                     QStringLiteral("NAME")},
                    {QStringLiteral("out"),
-                    QStringLiteral("export: .xls, .csv or .json, as download writes them."),
+                    QStringLiteral("export：.xls、.csv 或 .json，与 download 写的相同。"),
                     QStringLiteral("FILE")},
                    kValues,
                    kFormat} +
@@ -221,45 +274,66 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                  QStringLiteral("N")},
                 kLogger};
     if (command == QLatin1String("scan"))
-        return {{QStringLiteral("from"), QStringLiteral("First address, 1-249 (default 1)."),
+        return {{QStringLiteral("from"), QStringLiteral("起始地址，1-249（默认 1）。"),
                  QStringLiteral("A"), QStringLiteral("1")},
-                {QStringLiteral("to"), QStringLiteral("Last address, 1-249 (default 249)."),
+                {QStringLiteral("to"), QStringLiteral("结束地址，1-249（默认 249）。"),
                  QStringLiteral("B"), QStringLiteral("249")},
                 kFormat};
     if (command == QLatin1String("clear"))
         return {{QStringLiteral("count"),
-                 QStringLiteral("Sets the record count to 0 (as 清条数: the register, then its "
-                                "coil).")},
-                {QStringLiteral("pointer"),
-                 QStringLiteral("Sets the record pointer to 0 (as 清指针).")},
-                {QStringLiteral("yes"), QStringLiteral("Confirms: without it nothing is sent.")}};
+                 QStringLiteral("把记录条数清零（与 清条数 相同：先写寄存器，再写线圈）。")},
+                {QStringLiteral("pointer"), QStringLiteral("把记录指针清零（与 清指针 相同）。")},
+                {QStringLiteral("yes"), QStringLiteral("确认：没有它什么也不发送。")}};
     return {};
 }
 
 QString exitStatusTable()
 {
-    return QStringLiteral(
-        "Exit status:\n"
-        "  0    success\n"
-        "  2    usage: an unknown command or option, a bad value, --user or --yes missing\n"
-        "  3    the port did not open (a tcp:// port: no connection), or closed during\n"
-        "       the command\n"
-        "  4    no reply, the logger refused (exception reply), a damaged reply; pages not "
-        "read\n"
-        "  5    a check failed: a read-back differs from what was written; access refused\n"
-        "  6    a file could not be read or written (settings, accounts, raw text, output, "
-        "trace)\n"
-        "  7    the history could not be opened, read or written (the outputs are written all "
-        "the same)\n"
-        "  130  interrupted (SIGINT, SIGTERM)\n"
-        "On failure one line on the standard error names the cause.\n");
+    return QStringLiteral("退出状态：\n"
+                          "  0    成功\n"
+                          "  2    用法错误：未知的命令或选项、错误的值、缺少 --user 或 --yes\n"
+                          "  3    串口没有打开（tcp:// 串口：没有连接上），或在命令执行中关闭\n"
+                          "  4    没有应答、记录仪拒绝（异常应答）、应答损坏；有页没有读到\n"
+                          "  5    检查失败：读回的与写入的不同；访问被拒绝\n"
+                          "  6    文件无法读取或写入（设置、账户、原始数据文本、输出、帧记录）\n"
+                          "  7    历史数据无法打开、读取或写入（输出文件照样写出）\n"
+                          "  130  被中断（SIGINT、SIGTERM）\n"
+                          "失败时标准错误上有一行说明原因。\n");
 }
 
 void addCommon(QCommandLineParser &p)
 {
     p.addHelpOption();
-    p.addOptions(commonOptions());
+    p.addOptions(forHelp(commonOptions()));
 }
+
+// QCommandLineParser's own texts, by their English source.
+class ParserTexts : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char * /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        if (qstrcmp(context, "QCommandLineParser") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts{
+            {"Usage: %1", QStringLiteral("用法：%1")},
+            {"[options]", QStringLiteral("[选项]")},
+            {"Options:", QStringLiteral("选项：")},
+            {"Arguments:", QStringLiteral("参数：")},
+            {"Displays help on commandline options.", QStringLiteral("显示命令行选项的帮助。")},
+            {"Displays help including Qt specific options.",
+             QStringLiteral("显示帮助，包括 Qt 专有的选项。")},
+            {"Displays version information.", QStringLiteral("显示版本信息。")},
+            {"Unknown option '%1'.", QStringLiteral("未知的选项“%1”")},
+            {"Unknown options: %1.", QStringLiteral("未知的选项：%1")},
+            {"Missing value after '%1'.", QStringLiteral("“%1”后面缺少值")},
+            {"Unexpected value after '%1'.", QStringLiteral("“%1”后面不应有值")},
+        };
+        return texts.value(QByteArray(source));
+    }
+};
 
 QString usageError(const QString &text, const QString &command)
 {
@@ -313,110 +387,93 @@ const QList<Command> &commands()
 {
     static const QList<Command> list{
         {QStringLiteral("info"), QStringLiteral("[--format text|csv|json]"),
-         QStringLiteral("the logger's settings, clock and record store"),
-         QStringLiteral("Reads the logger's settings and its record store: the address (asked "
-                        "at 250, where every logger answers), the baud-rate code, the recording "
-                        "interval, the clock, the start-of-recording time, the two storage-state "
-                        "registers, the record count, the record pointer and the pages it "
-                        "takes."),
+         QStringLiteral("记录仪的设置、时钟和记录存储"),
+         QStringLiteral("读取记录仪的设置和记录存储：设备地址（在每台记录仪都应答的 250 上询问）、"
+                        "波特率代码、记录间隔、时钟、开始记录的时间、两个存储状态寄存器、"
+                        "记录条数、记录指针和记录所占的页数。"),
          true},
         {QStringLiteral("live"),
          QStringLiteral("[--every MS] [--count N] [--values N] [--reconnect-wait S] [--format F]"),
-         QStringLiteral("the live values, one line per reading"),
-         QStringLiteral("Reads the live values as the window's 单次 and 循环 do, one line per "
-                        "reading, the channels named as the export's headings (1#温度, 1#湿度, "
-                        "...). A channel without a reading (FFFF) is \"--\" in text, empty in "
-                        "CSV, null in JSON. A reading without a valid reply is \"无应答\" in "
-                        "text, and has empty values in CSV and null ones in JSON, where the "
-                        "column \"status\" says \"no_reply\" (\"ok\" for a reading); the exit "
-                        "status is then 4. A port whose device goes (an adapter unplugged) is "
-                        "opened again every 2 s, with one line on the standard error when it "
-                        "goes and one when it is back. Every reading goes into the history of "
-                        "the logger (--logger) with the computer's time, a cycle without a "
-                        "reply as a mark; they are committed every second and at the end."),
+         QStringLiteral("实时数值，每个读数一行"),
+         QStringLiteral("像窗口的 单次 和 循环 一样读取实时数值，每个读数一行，各通道按导出的"
+                        "列标题命名（1#温度、1#湿度……）。没有读数的通道（FFFF）在 text 中为"
+                        "“--”，在 CSV 中为空，在 JSON 中为 null。没有有效应答的读数在 text 中为"
+                        "“无应答”，在 CSV 中数值为空、在 JSON 中为 null，其中“status”列为"
+                        "“no_reply”（有读数时为“ok”）；这时退出状态为 4。设备离开（适配器被"
+                        "拔出）的串口每 2 秒重新打开一次，离开时和回来时标准错误上各有一行。"
+                        "每个读数都带着计算机的时间存入该记录仪的历史数据（--logger），没有应答"
+                        "的周期存为一个标记；每秒提交一次，结束时再提交一次。"),
          true},
         {QStringLiteral("clock"), QStringLiteral("[--set now|\"YYYY-MM-DD HH:MM:SS\"]"),
-         QStringLiteral("reads the clock, or sets it and reads it back"),
-         QStringLiteral("Reads the logger's clock. With --set writes it as the window's 写时钟 "
-                        "does (four registers, highest first, then coil 0008), then reads it "
-                        "back: exit status 5 when it is more than 2 s from what was written."),
+         QStringLiteral("读取时钟，或设置时钟并读回"),
+         QStringLiteral("读取记录仪的时钟。用 --set 时像窗口的 写时钟 一样写入（四个寄存器，"
+                        "最高的在前，然后是线圈 0008），再读回：与写入的相差超过 2 秒时退出状态"
+                        "为 5。"),
          true},
         {QStringLiteral("interval"), QStringLiteral("[--set SECONDS]"),
-         QStringLiteral("reads or sets the recording interval"),
-         QStringLiteral("Reads the recording interval in seconds; with --set writes it and reads "
-                        "it back (exit status 5 when the logger kept another)."),
+         QStringLiteral("读取或设置记录间隔"),
+         QStringLiteral("读取以秒为单位的记录间隔；用 --set 时写入并读回（记录仪保存了别的值时"
+                        "退出状态为 5）。"),
          true},
         {QStringLiteral("download"), QStringLiteral("--out FILE [--all] [--raw FILE] [--values N]"),
-         QStringLiteral("downloads the records into .xls, .csv or .json"),
-         QStringLiteral("Downloads the record memory with the fast verified download (each page "
-                        "checked, a damaged page read again, every read appended to page.txt) "
-                        "and processes it as the window's 处理并导出EXCEL does. Pages that could "
-                        "not be read are named, and the exit status is 4; the records on them "
-                        "are left out of the output. The output folders, and that --out and "
-                        "--raw are different files, are checked before the port is used. Every "
-                        "record processed goes into the history of the logger (--logger); a "
-                        "record stored already is not stored again, a different record at a "
-                        "stored time is kept beside it as a conflict. One line tells what was "
-                        "added; when the history fails, the outputs are still written, one line "
-                        "names the database and the cause, and the exit status is 7."),
+         QStringLiteral("把记录下载到 .xls、.csv 或 .json"),
+         QStringLiteral("用快速校验下载读取记录存储器（每页都检查，损坏的页重读，每次读取都"
+                        "追加到 page.txt），并像窗口的 处理并导出EXCEL 一样处理。列出没能读到"
+                        "的页，退出状态为 4；这些页上的记录不写入输出。使用串口之前先检查输出"
+                        "文件夹，以及 --out 和 --raw 是否为不同的文件。每条处理过的记录都存入"
+                        "该记录仪的历史数据（--logger）；已存的记录不再存，与已存记录时间相同而"
+                        "内容不同的记录作为冲突存在它旁边。一行说明新增了什么；历史数据出错时"
+                        "输出文件照样写出，一行说明数据库和原因，退出状态为 7。"),
          true},
         {QStringLiteral("export"), QStringLiteral("RAW --out FILE [--values N]"),
-         QStringLiteral("turns a raw data text (page.txt, 数据源) into .xls, .csv or .json"),
-         QStringLiteral("Processes a raw data text, as page.txt holds it (one quoted read a "
-                        "line) or as the 数据源 box shows it, into the same outputs as download: "
-                        "a record read more than once is written once, and records left out "
-                        "(not whole, no valid time) are counted, with exit status 4. "
-                        "RAW \"-\" is the standard input. Needs no account and no port."),
+         QStringLiteral("把原始数据文本（page.txt、数据源）转成 .xls、.csv 或 .json"),
+         QStringLiteral("处理原始数据文本（page.txt 的样子，每行一次带引号的读取，或 数据源 框中"
+                        "的样子），输出与 download 相同：读了多次的记录只写一次，不写入的记录"
+                        "（不完整、没有有效的时间）计数，退出状态为 4。RAW 为“-”时读标准输入。"
+                        "不需要账户和串口。"),
          false},
         {QStringLiteral("stats"),
          QStringLiteral("RAW|--logger NAME [--from T] [--to T] [--source S] [--values N] "
                         "[--format F] [--t-low X] [--t-high X] [--rh-low X] [--rh-high X]"),
-         QStringLiteral("the statistics of a raw data text, as the window 温湿度曲线 shows them"),
-         QStringLiteral("Reads a raw data text as 显示曲线 does and sums up each value: the count "
-                        "of readings, the minimum and the maximum with their times, the mean, "
-                        "for temperatures the mean kinetic temperature (ΔH/R = 10000 K), and "
-                        "with limits the seconds spent below and above them. A reading the "
-                        "logger marks as missing counts for nothing. RAW \"-\" is the standard "
-                        "input. With --logger the readings come from the history over "
-                        "--from/--to. Needs no account and no port."),
+         QStringLiteral("原始数据文本的统计，与窗口 温湿度曲线 显示的相同"),
+         QStringLiteral("像 显示曲线 一样读取原始数据文本，汇总每个数值：读数个数、最小值和最大值"
+                        "及其时间、平均值，温度还有平均动力学温度（ΔH/R = 10000 K），有限值时还有"
+                        "低于和高于限值的秒数。记录仪标为缺失的读数不计入。RAW 为“-”时读标准"
+                        "输入。用 --logger 时读数取自历史数据中 --from/--to 的范围。不需要账户"
+                        "和串口。"),
          false},
         {QStringLiteral("history"),
-         QStringLiteral("list|export|import FILE|verify|check|backup FILE [options]"),
-         QStringLiteral("the history of every logger: list, export, import, verify, back up"),
-         QStringLiteral(
-             "The history of the program folder (history.sqlite, or the PostgreSQL database "
-             "history.set names):\n"
-             "  list                 the loggers, with their first and last time and count\n"
-             "  export --logger NAME [--from T] [--to T] [--source S] --out FILE\n"
-             "                       the readings as .xls, .csv or .json, as download writes "
-             "them\n"
-             "  import FILE --logger NAME\n"
-             "                       the records of a page.txt or raw data text, as export "
-             "reads them; records stored already are not stored again. Needs --user\n"
-             "  verify               recomputes the chain of batches; names the first that "
-             "does not match (exit status 5)\n"
-             "  check [--logger NAME]\n"
-             "                       the times that hold more than one different record\n"
-             "  backup FILE          a consistent copy of an SQLite history, made while it is "
-             "in use; never replaces a file\n"
-             "Times are \"YYYY-MM-DD[ HH:MM[:SS]]\" in the logger's local time."),
+         QStringLiteral("list|export|import FILE|verify|check|backup FILE [选项]"),
+         QStringLiteral("每台记录仪的历史数据：列出、导出、导入、校验、备份"),
+         QStringLiteral("程序文件夹的历史数据（history.sqlite，或 history.set 指定的 PostgreSQL "
+                        "数据库）：\n"
+                        "  list                 记录仪，带第一个和最后一个时间及个数\n"
+                        "  export --logger NAME [--from T] [--to T] [--source S] --out FILE\n"
+                        "                       读数，存为 .xls、.csv 或 .json，与 download "
+                        "写的相同\n"
+                        "  import FILE --logger NAME\n"
+                        "                       page.txt 或原始数据文本中的记录，按 export 的"
+                        "方式读取；已存的记录不再存。需要 --user\n"
+                        "  verify               重新计算批次链；指出第一个不符的批次（退出"
+                        "状态 5）\n"
+                        "  check [--logger NAME]\n"
+                        "                       有不止一条不同记录的时间\n"
+                        "  backup FILE          SQLite 历史数据的一致副本，使用中也可制作；"
+                        "不会覆盖文件\n"
+                        "时间为“YYYY-MM-DD[ HH:MM[:SS]]”，记录仪的本地时间。"),
          false},
         {QStringLiteral("report"),
          QStringLiteral("RAW|--logger NAME --from T --to T --out FILE.pdf [--records] "
                         "[--title TEXT] [--mkt-dh KJ] [--t-low X] … [--values N]"),
-         QStringLiteral("a PDF report to sign: statistics, MKT, limits, curves, fingerprint"),
-         QStringLiteral("Makes the report a reviewer files and signs, as a new PDF (A4): the "
-                        "logger, the period and the record count, a verdict (合格, 超限, or 未判定 "
-                        "without limits), per value the figures of stats with the time outside "
-                        "the limits and the violation events, the curves with the limit lines, "
-                        "lines to sign, and the SHA-256 fingerprint of the records. The records "
-                        "come from a raw data text (RAW, read as stats reads it; \"-\" is the "
-                        "standard input) or from the history (--logger with --from and --to, its "
-                        "memory records, and the report names the batch of the history's chain "
-                        "that holds the newest of them). Times are \"YYYY-MM-DD[ HH:MM[:SS]]\"; a "
-                        "--to without seconds or without a time reaches to the end of that minute "
-                        "or day. --out is never replaced. Needs --user: the account is checked, "
-                        "as the report names it as the one who made it. Needs no port."),
+         QStringLiteral("供签字的 PDF 报告：统计、MKT、限值、曲线、指纹"),
+         QStringLiteral("生成审核人归档并签字的报告，一个新的 PDF（A4）：记录仪、时间段和记录"
+                        "条数，结论（合格、超限，没有限值时为 未判定），每个数值的 stats 数字及"
+                        "超出限值的时间和越限事件，带限值线的曲线，签字行，以及记录的 SHA-256 "
+                        "指纹。记录来自原始数据文本（RAW，按 stats 的方式读取；“-”为标准输入）"
+                        "或历史数据（--logger 加 --from 和 --to，取其存储器记录，报告写明历史"
+                        "数据批次链中含最新一条记录的批次）。时间为“YYYY-MM-DD[ HH:MM[:SS]]”；"
+                        "没有秒或没有时间的 --to 一直到那一分钟或那一天结束。--out 不会被覆盖。"
+                        "需要 --user：要检查账户，因为报告写明制作人。不需要串口。"),
          false},
         {QStringLiteral("alarms"),
          QStringLiteral("[--set 值名 [--low X] [--high X] [--delay N]] [--clear 值名] "
@@ -438,16 +495,14 @@ const QList<Command> &commands()
                         "周期不会重叠。SIGTERM 或 SIGINT 时存好最后一批读数后结束。需要 --user。"),
          false},
         {QStringLiteral("scan"), QStringLiteral("[--from A] [--to B] [--format F]"),
-         QStringLiteral("which addresses answer on the port"),
-         QStringLiteral("Asks every address from A to B for its baud-rate code; one line for "
-                        "each that answers, with the code and its record count. Exit status 4 "
-                        "when none does."),
+         QStringLiteral("串口上哪些地址有应答"),
+         QStringLiteral("向从 A 到 B 的每个地址询问波特率代码；每个应答的地址一行，带代码和"
+                        "记录条数。没有任何地址应答时退出状态为 4。"),
          true},
         {QStringLiteral("clear"), QStringLiteral("--count|--pointer --yes"),
-         QStringLiteral("resets the record count or the record pointer"),
-         QStringLiteral("Resets the record store as the window's 清条数 and 清指针 do, then reads "
-                        "the count and the pointer back (exit status 5 when not 0). Refuses "
-                        "without --yes."),
+         QStringLiteral("把记录条数或记录指针清零"),
+         QStringLiteral("像窗口的 清条数 和 清指针 一样复位记录存储，然后读回条数和指针（不为 0 "
+                        "时退出状态为 5）。没有 --yes 时拒绝执行。"),
          true},
     };
     return list;
@@ -457,36 +512,40 @@ QString toolHelp()
 {
     QCommandLineParser p;
     p.setApplicationDescription(
-        QStringLiteral("Does without a window what an operator does with tq8860m: reads a "
-                       "TQ8860M logger's live values, settings and clock, sets its clock and "
-                       "recording interval, downloads and exports its records. Data goes to the "
-                       "standard output; progress (on a terminal only) and the cause of a "
-                       "failure go to the standard error."));
+        QStringLiteral("不用窗口完成操作员用 tq8860m 做的事：读取 TQ8860M 记录仪的实时数值、"
+                       "设置和时钟，设置它的时钟和记录间隔，下载并导出它的记录。数据写到标准"
+                       "输出；进度（只在终端上）和失败的原因写到标准错误。"));
     addCommon(p);
     p.addVersionOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands below."),
-                            QStringLiteral("command [command options]"));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("下面的命令之一。"),
+                            QStringLiteral("命令 [命令选项]"));
     QString text = p.helpText();
-    text += QStringLiteral("\nCommands:\n");
+    text += QStringLiteral("\n命令：\n");
     for (const Command &c : commands())
         text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(10), c.summary);
     text += QStringLiteral("  %1%2\n")
                 .arg(QStringLiteral("help").leftJustified(10),
-                     QStringLiteral("this help, or with a command its own"));
-    text += QStringLiteral("\n\"tq8860m-cli COMMAND --help\" shows a command's options.\n\n");
+                     QStringLiteral("本帮助；后跟命令时为该命令的帮助"));
+    text += QStringLiteral("\n“tq8860m-cli 命令 --help”列出一个命令的选项。\n\n");
     text += exitStatusTable();
     return text;
+}
+
+void installParserTexts()
+{
+    static ParserTexts texts;
+    static const bool installed = QCoreApplication::installTranslator(&texts);
+    Q_UNUSED(installed);
 }
 
 QString commandHelp(const Command &command)
 {
     QCommandLineParser p;
-    p.setApplicationDescription(command.description +
-                                (command.talksToLogger
-                                     ? QStringLiteral("\n\nNeeds --user: nothing is sent before "
-                                                      "the account is checked.")
-                                     : QString()));
-    p.addOptions(optionsOf(command.name));
+    p.setApplicationDescription(
+        command.description +
+        (command.talksToLogger ? QStringLiteral("\n\n需要 --user：账户检查通过之前什么也不发送。")
+                               : QString()));
+    p.addOptions(forHelp(optionsOf(command.name)));
     addCommon(p);
     p.addPositionalArgument(command.name, command.summary, command.name + u' ' + command.syntax);
     return p.helpText() + u'\n' + exitStatusTable();

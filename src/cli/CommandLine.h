@@ -55,4 +55,9 @@ Invocation parseCommandLine(const QStringList &arguments);
 QString toolHelp();
 QString commandHelp(const Command &command);
 
+// Gives the parser's own texts (the usage headings, the help and version
+// options, its errors about options) in Chinese, as the rest of the help and
+// every error are. Needs the application object; once is enough.
+void installParserTexts();
+
 } // namespace tq::cli

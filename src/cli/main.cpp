@@ -41,5 +41,6 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setApplicationName(QStringLiteral("tq8860m-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TQ_VERSION));
+    tq::cli::installParserTexts();
     return tq::cli::run(QCoreApplication::arguments());
 }

@@ -68,7 +68,6 @@ private:
     QList<double> m_heights;
     double m_headerHeight = 0;
     double m_captionHeight = 0;
-    double m_padding = 0;
 };
 
 } // namespace tq::report

@@ -268,6 +268,10 @@ void TestCliCommands::commands_data()
         << QStringList{} << QStringList{"frobnicate"} << good << 2 << QStringLiteral("^$")
         << QStringLiteral("^tq8860m-cli: 没有命令“frobnicate”（见 tq8860m-cli --help）\n$")
         << QStringList{};
+    QTest::newRow("unknown option")
+        << QStringList{} << QStringList{"info", "--frob"} << good << 2 << QStringLiteral("^$")
+        << QStringLiteral("^tq8860m-cli: 未知的选项“frob”（见 tq8860m-cli info --help）\n$")
+        << QStringList{};
     QTest::newRow("unknown format")
         << QStringList{} << QStringList{"info", "--format", "xml"} << good << 2
         << QStringLiteral("^$") << QStringLiteral("--format 应为 text、csv 或 json")

@@ -16,7 +16,7 @@ std::optional<double> hundredths(const std::optional<double> &v)
 template <typename List> auto findIn(List &alarms, qint64 id) -> decltype(&*alarms.begin())
 {
     auto it = std::lower_bound(alarms.begin(), alarms.end(), id,
-                               [](const Alarm &a, qint64 id) { return a.id < id; });
+                               [](const Alarm &a, qint64 wanted) { return a.id < wanted; });
     return it != alarms.end() && it->id == id ? &*it : nullptr;
 }
 

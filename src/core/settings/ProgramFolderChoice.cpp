@@ -1,7 +1,7 @@
 #include "core/settings/ProgramFolderChoice.h"
 
-#include "core/settings/SettingsFile.h"
 #include "core/files/TextFile.h"
+#include "core/settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,9 +110,9 @@ bool ProgramFolderChoice::prepare(const QStringList &defaultsDirs, QString *erro
         // Written anew rather than copied, so the file is the user's to
         // change whatever the mode of the installed default.
         QByteArray bytes;
-        QString why;
-        if (!readFile(source, &bytes, &why) || !replaceFile(target, bytes, &why))
-            return fail(error, path, {why, why});
+        QString cause;
+        if (!readFile(source, &bytes, &cause) || !replaceFile(target, bytes, &cause))
+            return fail(error, path, {cause, cause});
     }
     return true;
 }

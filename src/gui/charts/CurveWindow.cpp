@@ -689,9 +689,9 @@ std::optional<QString> CurveWindow::makeReport()
         showFailure(QStringLiteral("报告未能生成："), m_limitsError->text());
         return std::nullopt;
     }
-    report::ReportData data;
-    report::takeRecords(m_curves, &data);
-    data.includeRecords = m_reportRecords->isChecked();
+    report::ReportData contents;
+    report::takeRecords(m_curves, &contents);
+    contents.includeRecords = m_reportRecords->isChecked();
     std::optional<TypedLimits> typed;
     if (m_temperatureLimits->lower || m_temperatureLimits->upper || m_humidityLimits->lower ||
         m_humidityLimits->upper)
@@ -713,7 +713,7 @@ std::optional<QString> CurveWindow::makeReport()
         origin.remarks.append(QStringLiteral("未计入：") + left.join(QStringLiteral("；")));
     if (const QString mixed = records::message::mixed(m_curves.tally); !mixed.isEmpty())
         origin.remarks.append(mixed);
-    return makeReportFile(m_ctx, std::move(data), origin, typed);
+    return makeReportFile(m_ctx, std::move(contents), origin, typed);
 }
 
 void CurveWindow::setReportOrigin(const ReportOrigin &origin)

@@ -3,8 +3,8 @@
 // With TQ_SCREENSHOTS=DIR the test also saves each window and tab there.
 #include "RecordedMessages.h"
 
-#include "gui/login/LoginWindow.h"
 #include "gui/form/MainForm.h"
+#include "gui/login/LoginWindow.h"
 
 #include "ui_frmLogin.h"
 #include "ui_frmMain.h"

@@ -4,5 +4,5 @@
 #include "ui_frmMain.h"
 
 #include <QLineEdit>
-#include <QtGui/QTextDocument>
 #include <QString>
+#include <QtGui/QTextDocument>
