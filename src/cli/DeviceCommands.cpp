@@ -194,10 +194,7 @@ Result info(Context &ctx)
     // The pages a download must fetch, as 读记录信息 shows them; empty when
     // the pointer did not come.
     const QString pages =
-        pointer.word(0)
-            ? QString::number(
-                  records::pagesFromPointer(QString::number(*pointer.word(0))).value_or(0))
-            : QString();
+        pointer.word(0) ? QString::number(records::pagesFromPointer(*pointer.word(0))) : QString();
 
     if (*format == Format::Text) {
         printLabelled({

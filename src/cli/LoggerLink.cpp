@@ -51,9 +51,10 @@ std::optional<quint16> Read::word(int k) const
 
 LoggerLink::LoggerLink(const ProgramFolder &folder, ProgramState &state, FrameTrace *trace)
     : m_port(folder.path(), m_waiter), m_traced(m_port, trace), m_gate(m_waiter),
-      m_link(m_traced, m_waiter, *this, m_gate), m_context{m_link, m_gate, m_traced, folder, state},
+      m_link(m_traced, m_waiter, m_gate), m_context{m_link, m_gate, m_traced, folder, state},
       m_keeper(m_traced, m_gate)
 {
+    m_link.setStation(m_station);
     m_context.keeper = &m_keeper;
 }
 

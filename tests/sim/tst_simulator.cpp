@@ -32,12 +32,11 @@ constexpr qint32 kWaitMs = 200;
 const char *const kClock = "2015-07-30 08:44:24"; // a Thursday
 
 struct Display final : LinkDisplay {
-    QString command, state, station = QStringLiteral("2");
+    QString command, state;
     void setCommandText(const QString &t) override { command = t; }
     void setStateText(const QString &t) override { state = t; }
     QString stateText() const override { return state; }
     void showLamp(Lamp) override {}
-    QString stationIdText() const override { return station; }
 };
 
 // Our own link layer on the simulator's line, reached as COM1 through the
@@ -46,6 +45,7 @@ struct Line {
     explicit Line(const SimProcess &sim) : serial(sim.folder())
     {
         serial.setCommPort(sim.comPort());
+        link.setStation(2);
     }
     QtSerialLine serial;
     EventLoopWaiter waiter;

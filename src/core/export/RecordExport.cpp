@@ -5,7 +5,6 @@
 #include "core/export/WorkbookSheet.h"
 #include "core/files/FileWriting.h"
 #include "core/link/CommandGate.h"
-#include "core/link/NumberText.h"
 #include "core/link/RequestCycle.h"
 #include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
@@ -127,7 +126,7 @@ RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
     for (int j = 1; j <= tables.lastPiece(); ++j) {
         m_piece = j;
         m_view.showCounter(QString::number(j));
-        const auto limit = number::parse(m_view.limitText());
+        const auto limit = m_view.limit();
         if (!limit)
             return RunEnd::BadLimit;
         const double L = std::trunc(*limit);

@@ -216,6 +216,28 @@ RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &displa
       m_display(display), m_gate(*m_ownGate)
 {}
 
+namespace {
+// Where a cycle without a window shows its traffic: nowhere.
+class NoDisplay final : public LinkDisplay
+{
+public:
+    void setCommandText(const QString &) override {}
+    void setStateText(const QString &) override {}
+    QString stateText() const override { return {}; }
+    void showLamp(Lamp) override {}
+};
+
+LinkDisplay &noDisplay()
+{
+    static NoDisplay display;
+    return display;
+}
+} // namespace
+
+RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, CommandGate &gate)
+    : RequestCycle(line, waiter, noDisplay(), gate)
+{}
+
 RequestCycle::~RequestCycle() = default;
 
 std::optional<Cycle> RequestCycle::begin(bool clearState)
@@ -241,9 +263,9 @@ std::optional<QByteArray> RequestCycle::exchange(const QByteArray &frame, qint32
     return reply;
 }
 
-std::optional<quint8> RequestCycle::stationId() const
+std::optional<quint8> stationFromText(const QString &text)
 {
-    const auto v = number::whole(m_display.stationIdText(), 0, 255);
+    const auto v = number::whole(text, 0, 255);
     if (!v)
         return std::nullopt;
     return quint8(*v);
@@ -253,10 +275,9 @@ std::optional<quint8> RequestCycle::writeStationId() const
 {
     // A write to address 0 would be carried out by every logger on the line,
     // so writes go only to a device address 1-255.
-    const auto v = number::whole(m_display.stationIdText(), 1, 255);
-    if (!v)
+    if (!m_station || *m_station == 0)
         return std::nullopt;
-    return quint8(*v);
+    return m_station;
 }
 
 std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const

@@ -93,12 +93,16 @@ private:
     RequestCycle *m_link;
 };
 
+// A device address as typed: the text read as a number and rounded (a half to
+// the even neighbour); nothing when it is not one or is outside 0-255.
+std::optional<quint8> stationFromText(const QString &text);
+
 // Result of a write that the caller may have to report.
 enum class WriteResult {
     Sent,        // the request went out (its reply is not examined)
     PortClosed,  // nothing sent: the port is closed
     Busy,        // nothing sent: another request cycle is waiting
-    BadAddress,  // nothing sent: txtStationID is not a device address 1-255
+    BadAddress,  // nothing sent: the station is not a device address 1-255
     BadArgument, // nothing sent: an address or value byte is outside 0-255
 };
 
@@ -111,6 +115,8 @@ class RequestCycle
 public:
     RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display, CommandGate &gate);
     RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display);
+    // Without a window: the traffic and the lamps are shown nowhere.
+    RequestCycle(SerialLine &line, Waiter &waiter, CommandGate &gate);
     ~RequestCycle();
 
     // Starts a cycle: empties the command text, txtCommand and, when
@@ -124,9 +130,11 @@ public:
     // port is closed.
     std::optional<QByteArray> exchange(const QByteArray &frame, qint32 waitMs);
 
-    // The device address of a request: txtStationID read as a number and
-    // rounded (a half to the even neighbour); nothing when outside 0-255.
-    std::optional<quint8> stationId() const;
+    // The device address that requests go to; nothing while there is none
+    // (the window's address box does not hold one).
+    void setStation(std::optional<quint8> station) { m_station = station; }
+    // The device address of a request; nothing when there is none.
+    std::optional<quint8> stationId() const { return m_station; }
     // The device address of a write: as stationId(), but 1-255 only.
     std::optional<quint8> writeStationId() const;
 
@@ -183,6 +191,7 @@ private:
     Waiter &m_waiter;
     LinkDisplay &m_display;
     CommandGate &m_gate;
+    std::optional<quint8> m_station;
     QString m_commandText;
     CrcBytes m_lastCrc;
     qint64 m_lastSentAt = 0;

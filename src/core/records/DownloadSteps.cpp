@@ -18,10 +18,11 @@ std::optional<qint64> intOf(const QString &text)
 
 StepBound checkBound(DownloadView &view)
 {
-    const auto recordCount = intOf(view.recordCountText());
+    const auto recordCount = view.recordCount();
     if (!recordCount)
         return {StepBound::Bad, 0, message::badRecordCount()};
-    const auto number = intOf(view.numberText());
+    const auto given = view.number();
+    const auto number = given ? number::round(*given, number::Rounding::Floor) : std::nullopt;
     if (!number)
         return {StepBound::Bad, 0, message::badRecordNumber()};
     if (*recordCount < *number || *recordCount == 0) {

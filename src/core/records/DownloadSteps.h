@@ -12,8 +12,8 @@
 // bound of a single step, and where the text of one block goes.
 namespace tq::records {
 
-// The number in a box rounded down to a whole number; nothing when the box
-// holds no number.
+// The number in a text rounded down to a whole number; nothing when the
+// text holds no number.
 std::optional<qint64> intOf(const QString &text);
 
 // The test a single step ("单页", "单条", a timed step) starts with: the

@@ -19,22 +19,22 @@ struct StoreCapture final : StoreView {
     std::optional<qint64> count;
     std::optional<qint64> pointer;
 
-    void setCountText(const QString &text) override
+    void showCount(std::optional<qint64> n) override
     {
-        count = number::whole(text, 0, 65535);
+        count = n;
         if (shown)
-            shown->setCountText(text);
+            shown->showCount(n);
     }
-    void setPointerText(const QString &text) override
+    void showPointer(std::optional<quint16> p) override
     {
-        pointer = number::whole(text, 0, 65535);
+        pointer = p;
         if (shown)
-            shown->setPointerText(text);
+            shown->showPointer(p);
     }
-    void setPagesText(const QString &text) override
+    void showPages(std::optional<qint64> pages) override
     {
         if (shown)
-            shown->setPagesText(text);
+            shown->showPages(pages);
     }
 };
 } // namespace

@@ -32,10 +32,8 @@ std::optional<Reception> readShown(RequestCycle &link, Cycle &cycle, quint16 reg
 
 void showPointer(StoreView &view, quint16 pointer)
 {
-    const QString text = QString::number(pointer);
-    view.setPointerText(text);
-    if (const auto pages = pagesFromPointer(text))
-        view.setPagesText(QString::number(*pages));
+    view.showPointer(pointer);
+    view.showPages(pagesFromPointer(pointer));
 }
 } // namespace
 
@@ -44,7 +42,7 @@ void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *
     auto cycle = link.begin();
     if (!cycle)
         return;
-    view.setCountText(QString());
+    view.showCount(std::nullopt);
     if (!cycle->portOpen())
         return;
     cycle->prepare();
@@ -56,7 +54,7 @@ void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *
     // not give one, and the count stays empty.
     if (const auto n =
             count->answered() ? device::registerValue(count->answer.frame, 0) : std::nullopt)
-        view.setCountText(QString::number(*n));
+        view.showCount(*n);
 
     cycle->discardInput();
     const auto reply =
@@ -68,8 +66,8 @@ void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *
     } else {
         // A pointer and page count left over from an earlier read would send
         // the next page download to the wrong pages.
-        view.setPointerText(QString());
-        view.setPagesText(QString());
+        view.showPointer(std::nullopt);
+        view.showPages(std::nullopt);
     }
 }
 
@@ -78,7 +76,7 @@ void readPointer(RequestCycle &link, StoreView &view)
     auto cycle = link.begin();
     if (!cycle || !cycle->portOpen())
         return;
-    view.setPointerText(QString());
+    view.showPointer(std::nullopt);
     cycle->prepare();
     const auto reply =
         readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerAloneWaitMs, nullptr);

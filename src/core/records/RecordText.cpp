@@ -21,6 +21,11 @@ std::optional<qint64> pagesFromPointer(const QString &pointerText)
     return *whole / kPageBytes + 1; // C++ division truncates, like the integer division
 }
 
+qint64 pagesFromPointer(quint16 pointer)
+{
+    return pointer / kPageBytes + 1;
+}
+
 namespace {
 std::optional<qint64> hexPiece(const QString &piece)
 {

@@ -21,6 +21,8 @@ constexpr qint64 kLastByteAddress = 65535; // the request has 16 address bits
 // divided by the 200 bytes of a page without the remainder, plus one.
 // Nothing when the text is not a number (an empty box included).
 std::optional<qint64> pagesFromPointer(const QString &pointerText);
+// The same for a pointer as the logger gives it.
+qint64 pagesFromPointer(quint16 pointer);
 
 // The readable line of one record text (" 5B 5D 15 07 ..."): the six time
 // fields with their unit words, then every value as "#00.00" (words from

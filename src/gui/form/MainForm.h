@@ -52,7 +52,7 @@ public:
     void setStateText(const QString &text) override;
     QString stateText() const override;
     void showLamp(Lamp lamp) override;
-    QString stationIdText() const override;
+    QString stationIdText() const; // txtStationID
 
     // The lamp brought to the front last.
     Lamp lampInFront() const { return m_lamp; }

@@ -2,6 +2,7 @@
 
 #include "core/history/HistoryRecords.h"
 #include "core/link/QtSerialLine.h"
+#include "core/link/NumberText.h"
 #include "core/records/DownloadSteps.h"
 #include "core/records/FastDownload.h"
 #include "core/records/RecordMessages.h"
@@ -56,7 +57,7 @@ void RecordDownloads::runReported(const std::function<bool()> &command)
     if (m_ctx.link.waiter().stopped())
         return; // the program is closing: nothing more to show
     if (ended) {
-        const qint64 limit = records::intOf(recordCountText()).value_or(0);
+        const qint64 limit = recordCount().value_or(0);
         const HistoryKeeper::Kept kept = m_history.keepDownload(
             history::processedRecords(m_ctx.form.ui->txtReceive->toPlainText(), limit));
         if (!kept.text.isEmpty() && (kept.tell || !report.isEmpty()))
@@ -222,24 +223,24 @@ void RecordDownloads::stop()
     });
 }
 
-QString RecordDownloads::recordCountText() const
+std::optional<qint64> RecordDownloads::recordCount() const
 {
-    return m_ctx.form.ui->txtRecord->text();
+    return records::intOf(m_ctx.form.ui->txtRecord->text());
 }
 
-QString RecordDownloads::numberText() const
+std::optional<double> RecordDownloads::number() const
 {
-    return m_ctx.form.ui->txtRecCount->text();
+    return number::parse(m_ctx.form.ui->txtRecCount->text());
 }
 
-void RecordDownloads::setNumberText(const QString &text)
+void RecordDownloads::setNumber(double number)
 {
-    m_ctx.form.ui->txtRecCount->setText(text);
+    m_ctx.form.ui->txtRecCount->setText(records::plainDecimal(number));
 }
 
-QString RecordDownloads::pageCountText() const
+std::optional<double> RecordDownloads::pageCount() const
 {
-    return m_ctx.form.ui->txtRecPages->text();
+    return number::parse(m_ctx.form.ui->txtRecPages->text());
 }
 
 void RecordDownloads::showWholeMemory(qint64 records, qint64 pointer, qint64 pages)

@@ -54,10 +54,10 @@ public:
 
 private:
     // records::DownloadView, on the boxes of the form.
-    QString recordCountText() const override;
-    QString numberText() const override;
-    void setNumberText(const QString &text) override;
-    QString pageCountText() const override;
+    std::optional<qint64> recordCount() const override;
+    std::optional<double> number() const override;
+    void setNumber(double number) override;
+    std::optional<double> pageCount() const override;
     void showWholeMemory(qint64 records, qint64 pointer, qint64 pages) override;
     void clearTexts() override;
     void showAddress(const QString &text) override;

@@ -37,28 +37,28 @@ void RecordStore::readPointer()
 
 namespace {
 // An emptied box keeps its old text in its undo history, as clear() does.
-void show(QLineEdit *box, const QString &text)
+template <class N> void show(QLineEdit *box, std::optional<N> number)
 {
-    if (text.isEmpty())
-        box->clear();
+    if (number)
+        box->setText(QString::number(*number));
     else
-        box->setText(text);
+        box->clear();
 }
 } // namespace
 
-void RecordStore::setCountText(const QString &text)
+void RecordStore::showCount(std::optional<qint64> count)
 {
-    show(m_ctx.form.ui->txtRecord, text);
+    show(m_ctx.form.ui->txtRecord, count);
 }
 
-void RecordStore::setPointerText(const QString &text)
+void RecordStore::showPointer(std::optional<quint16> pointer)
 {
-    show(m_ctx.form.ui->txtRecPoint, text);
+    show(m_ctx.form.ui->txtRecPoint, pointer);
 }
 
-void RecordStore::setPagesText(const QString &text)
+void RecordStore::showPages(std::optional<qint64> pages)
 {
-    show(m_ctx.form.ui->txtRecPages, text);
+    show(m_ctx.form.ui->txtRecPages, pages);
 }
 
 bool RecordStore::writeRefused(WriteResult result)

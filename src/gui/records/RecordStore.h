@@ -26,9 +26,9 @@ public:
 
 private:
     // records::StoreView, on the boxes of the frame.
-    void setCountText(const QString &text) override;
-    void setPointerText(const QString &text) override;
-    void setPagesText(const QString &text) override;
+    void showCount(std::optional<qint64> count) override;
+    void showPointer(std::optional<quint16> pointer) override;
+    void showPages(std::optional<qint64> pages) override;
     void clearCountNow();
     void clearPointerNow();
     void manualRecordNow();

@@ -14,7 +14,10 @@
 #include "gui/settings/PortSettings.h"
 #include "gui/window/Startup.h"
 
+#include "ui_frmMain.h"
+
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace tq {
@@ -35,6 +38,13 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
 
     m_gate = std::make_unique<CommandGate>(*m_waiter);
     m_link = std::make_unique<RequestCycle>(*m_line, *m_waiter, *this, *m_gate);
+    // Requests go to the address in 设备地址 as it changes; the controllers
+    // made below see the new address when the box tells them it changed.
+    const auto takeStation = [this] {
+        m_link->setStation(stationFromText(ui->txtStationID->text()));
+    };
+    takeStation();
+    connect(ui->txtStationID, &QLineEdit::textChanged, this, takeStation);
     m_context = std::make_unique<AppContext>(
         AppContext{{*m_link, *m_gate, *m_line, m_folder, m_state}, *this, *m_messages});
     if (services.now)

@@ -18,13 +18,11 @@ namespace {
 struct Display final : LinkDisplay {
     QString command = QStringLiteral("old request");
     QString state = QStringLiteral("old reply");
-    QString station = QStringLiteral("2");
     Lamp lamp = Lamp::Red;
     void setCommandText(const QString &t) override { command = t; }
     void setStateText(const QString &t) override { state = t; }
     QString stateText() const override { return state; }
     void showLamp(Lamp l) override { lamp = l; }
-    QString stationIdText() const override { return station; }
 };
 
 struct Bench {
@@ -32,7 +30,11 @@ struct Bench {
     FakeLogger logger{waiter};
     Display display;
     RequestCycle link{logger, waiter, display};
-    Bench() { logger.open(); }
+    Bench()
+    {
+        logger.open();
+        link.setStation(2);
+    }
 };
 } // namespace
 
@@ -396,7 +398,7 @@ void TestRequestCycle::refusedWrites()
     QFETCH(QList<int>, args);
     QFETCH(int, result);
     Bench b;
-    b.display.station = station;
+    b.link.setStation(stationFromText(station));
     QCOMPARE(int(b.link.ModbusSetReg(args[0], args[1], args[2], args[3])), result);
     QVERIFY(b.logger.sent.isEmpty());
     QCOMPARE(b.display.command, QStringLiteral("old request"));

@@ -96,7 +96,7 @@ void TstCoreDownloads::recordStepsUntilTheCount()
 
     QVERIFY(!download.running());
     QCOMPARE(view.stepMs, 0);
-    QCOMPARE(view.number, QStringLiteral("3"));
+    QCOMPARE(view.numberBox, QStringLiteral("3"));
     QCOMPARE(view.done.count(u'\n'), 2);
     QVERIFY(view.done.startsWith(QStringLiteral("15年07月30日08时44分24秒：25.30  60.20  ")));
     QCOMPARE(view.data, ShowHex(rig.logger.memory.left(2 * kRecordBytes)).mid(1));
