@@ -12,6 +12,7 @@
 #include "core/link/NumberText.h"
 #include "core/link/PortKeeper.h"
 #include "core/live/LiveValues.h"
+#include "core/records/RecordStoreWrites.h"
 #include "core/records/RecordText.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/ProgramState.h"
@@ -566,26 +567,24 @@ Result clear(Context &ctx)
     LoggerLink &logger = *ctx.logger;
     RequestCycle &link = logger.link();
 
+    // Each write must go out and be acknowledged before the next one goes.
+    Result stopped;
+    const auto acknowledged = [&](WriteResult w, const std::optional<QString> &) {
+        if (w != WriteResult::Sent || logger.stopped())
+            stopped = logger.notSent();
+        else
+            stopped = logger.written();
+        return stopped.ok();
+    };
     if (count) {
-        WriteResult w = WriteResult::Sent;
-        link.ModbusSetRegs(device::kRecordCountRegister, QByteArray(2, '\0'), &w);
-        if (w != WriteResult::Sent || logger.stopped())
-            return logger.notSent();
-        if (Result refused = logger.written(); !refused.ok())
-            return refused;
-        w = link.ModbusSetCoil(0x00, device::kTakeRecordCountCoil, 1);
-        if (w != WriteResult::Sent || logger.stopped())
-            return logger.notSent();
-        if (Result refused = logger.written(); !refused.ok())
-            return refused;
+        records::clearCount(link, acknowledged);
+        if (!stopped.ok())
+            return stopped;
     }
     if (pointer) {
-        WriteResult w = WriteResult::Sent;
-        link.ModbusSetRegs(device::kRecordPointerRegister, QByteArray(4, '\0'), &w);
-        if (w != WriteResult::Sent || logger.stopped())
-            return logger.notSent();
-        if (Result refused = logger.written(); !refused.ok())
-            return refused;
+        records::clearPointer(link, acknowledged);
+        if (!stopped.ok())
+            return stopped;
     }
 
     Result result;

@@ -1,7 +1,7 @@
 #include "cli/LoggerLink.h"
 
 #include "core/device/DeviceReplies.h"
-#include "core/link/Frame.h"
+#include "core/link/RegisterRead.h"
 #include "core/link/Hex.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/SerialSettings.h"
@@ -96,21 +96,24 @@ Read LoggerLink::read(quint8 station, quint8 function, quint16 reg, quint16 coun
     if (!cycle || !cycle->portOpen())
         return r;
     cycle->prepare();
-    const Reception got = cycle->transactRead(frame::read(station, function, reg, count), waitMs);
+    const RegisterReply got =
+        readRegisters(*cycle, {station, function, reg, count}, ReplyWait::fixed(waitMs));
     if (m_waiter.stopped() || !cycle->portOpen())
         return r;
     r.received = got.received;
-    r.frame = got.answer.frame;
-    switch (got.answer.kind) {
-    case Answer::Kind::Reply:
+    r.frame = got.frame;
+    switch (got.failure) {
+    case RegisterReply::Failure::None:
         r.kind = Read::Kind::Answered;
         break;
-    case Answer::Kind::Exception:
+    case RegisterReply::Failure::Refused:
         r.kind = Read::Kind::Refused;
         break;
-    case Answer::Kind::None:
-    case Answer::Kind::Ambiguous:
-        r.kind = got.received.isEmpty() ? Read::Kind::NoReply : Read::Kind::Damaged;
+    case RegisterReply::Failure::NoReply:
+        r.kind = Read::Kind::NoReply;
+        break;
+    case RegisterReply::Failure::Damaged:
+        r.kind = Read::Kind::Damaged;
         break;
     }
     return r;

@@ -5,6 +5,7 @@
 #include "core/link/RequestCycle.h"
 #include "core/records/RecordMessages.h"
 #include "core/records/RecordStoreReads.h"
+#include "core/records/RecordStoreWrites.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "ui_frmMain.h"
@@ -83,18 +84,20 @@ void RecordStore::clearCount()
     m_ctx.gate.run([this] { clearCountNow(); });
 }
 
+bool RecordStore::shown(WriteResult result, const std::optional<QString> &echo)
+{
+    if (writeRefused(result))
+        return false;
+    if (echo)
+        m_ctx.form.setStateText(*echo);
+    return true;
+}
+
 void RecordStore::clearCountNow()
 {
-    WriteResult result = WriteResult::Sent;
-    const QString echo =
-        m_ctx.link.ModbusSetRegs(kRecordCountRegister, QByteArray(2, '\0'), &result);
-    if (writeRefused(result))
-        return;
-    m_ctx.form.setStateText(echo);
-    if (m_ctx.link.waiter().stopped())
-        return;
-    // The logger takes the count from this coil after the register write.
-    writeRefused(m_ctx.link.ModbusSetCoil(0x00, kTakeRecordCountCoil, 1));
+    records::clearCount(m_ctx.link, [this](WriteResult result, const std::optional<QString> &echo) {
+        return shown(result, echo);
+    });
 }
 
 void RecordStore::clearPointer()
@@ -104,11 +107,10 @@ void RecordStore::clearPointer()
 
 void RecordStore::clearPointerNow()
 {
-    WriteResult result = WriteResult::Sent;
-    const QString echo =
-        m_ctx.link.ModbusSetRegs(kRecordPointerRegister, QByteArray(4, '\0'), &result);
-    if (!writeRefused(result))
-        m_ctx.form.setStateText(echo);
+    records::clearPointer(m_ctx.link,
+                          [this](WriteResult result, const std::optional<QString> &echo) {
+                              return shown(result, echo);
+                          });
 }
 
 void RecordStore::manualRecord()

@@ -33,6 +33,9 @@ private:
     void clearPointerNow();
     void manualRecordNow();
     bool writeRefused(WriteResult result);
+    // A write of a clearing: told when refused, its reply echo shown
+    // otherwise; false when the clearing stops.
+    bool shown(WriteResult result, const std::optional<QString> &echo);
 
     AppContext &m_ctx;
 };
