@@ -471,8 +471,8 @@ Result interval(Context &ctx)
     LoggerLink &logger = *ctx.logger;
 
     if (seconds) {
-        const WriteResult w = logger.link().ModbusSetReg(0x00, quint8(device::kIntervalRegister),
-                                                         int(*seconds >> 8), int(*seconds & 0xFF));
+        const WriteResult w = logger.link().writeRegister(0x00, quint8(device::kIntervalRegister),
+                                                          int(*seconds >> 8), int(*seconds & 0xFF));
         if (w != WriteResult::Sent || logger.stopped())
             return logger.notSent();
         if (Result refused = logger.written(); !refused.ok())

@@ -388,7 +388,7 @@ void TestSimulator::intervalWriteIsReadBack()
     Bench b(quietArgs());
     QVERIFY(b.start());
     Line &line = *b.line;
-    QCOMPARE(line.link.ModbusSetReg(0x00, 0x2D, 0x00, 0x3C), WriteResult::Sent);
+    QCOMPARE(line.link.writeRegister(0x00, 0x2D, 0x00, 0x3C), WriteResult::Sent);
     QCOMPARE(line.display.state, QStringLiteral(" 02 06 00 2D 00 3C 19 E1")); // the echo
     QCOMPARE(line.read(2, 3, 0x2D, 1), QList<int>{60});
     QCOMPARE(line.read(2, 3, 0x29, 1), QList<int>{1}); // recording
@@ -469,20 +469,20 @@ void TestSimulator::storeClearsAndManualRecord()
     Line &line = *b.line;
 
     WriteResult result{};
-    QCOMPARE(line.link.ModbusSetRegs(0x26, hex("00 00"), &result).left(15),
+    QCOMPARE(line.link.writeRegisters(0x26, hex("00 00"), &result).left(15),
              QStringLiteral(" 02 10 00 26 00"));
     QCOMPARE(result, WriteResult::Sent);
-    QCOMPARE(line.link.ModbusSetCoil(0x00, 0x03, 1), WriteResult::Sent);
+    QCOMPARE(line.link.writeCoil(0x00, 0x03, 1), WriteResult::Sent);
     QCOMPARE(line.read(2, 3, 0x26, 2), (QList<int>{0, 280})); // the pointer stays
 
-    QVERIFY(line.link.ModbusSetRegs(0x27, hex("00 00 00 00")).startsWith(" 02 10 00 27 00 02"));
+    QVERIFY(line.link.writeRegisters(0x27, hex("00 00 00 00")).startsWith(" 02 10 00 27 00 02"));
     QCOMPARE(line.read(2, 3, 0x26, 3), (QList<int>{0, 0, 0}));
     QCOMPARE(line.memory(0, 14), QByteArray(28, char(0xFF)));
 
     // Only clearing is offered.
     QVERIFY(isException(line.ask(frame::writeRegisters(2, 0x26, hex("00 05"))), 16, 3));
 
-    QCOMPARE(line.link.ModbusSetCoil(0x00, 0x00, 1), WriteResult::Sent);
+    QCOMPARE(line.link.writeCoil(0x00, 0x00, 1), WriteResult::Sent);
     QCOMPARE(line.display.state, ShowHex(hex("02 05 00 00 FF 00 8C 09")));
     QCOMPARE(line.read(2, 3, 0x26, 2), (QList<int>{1, 28}));
     const QByteArray record = line.memory(0, 14);

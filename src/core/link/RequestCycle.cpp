@@ -319,36 +319,36 @@ bool isByte(int v)
 }
 } // namespace
 
-WriteResult RequestCycle::ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL)
+WriteResult RequestCycle::writeRegister(int registerHigh, int registerLow, int valueH, int valueL)
 {
     if (busy())
         return WriteResult::Busy;
-    if (!isByte(StartaddressH) || !isByte(StartAddL) || !isByte(valueH) || !isByte(valueL))
+    if (!isByte(registerHigh) || !isByte(registerLow) || !isByte(valueH) || !isByte(valueL))
         return WriteResult::BadArgument;
     WriteResult why = WriteResult::Sent;
     const auto device = writeAddress(&why);
     if (!device)
         return why;
-    return runWrite(frame::writeRegister(*device, quint8(StartaddressH), quint8(StartAddL),
+    return runWrite(frame::writeRegister(*device, quint8(registerHigh), quint8(registerLow),
                                          quint8(valueH), quint8(valueL)),
                     kRegisterWriteWaitMs, nullptr);
 }
 
-WriteResult RequestCycle::ModbusSetCoil(int StartaddressH, int StartAddL, int value)
+WriteResult RequestCycle::writeCoil(int coilHigh, int coilLow, int value)
 {
     if (busy())
         return WriteResult::Busy;
-    if (!isByte(StartaddressH) || !isByte(StartAddL))
+    if (!isByte(coilHigh) || !isByte(coilLow))
         return WriteResult::BadArgument;
     WriteResult why = WriteResult::Sent;
     const auto device = writeAddress(&why);
     if (!device)
         return why;
-    return runWrite(frame::writeCoil(*device, quint8(StartaddressH), quint8(StartAddL), value == 1),
+    return runWrite(frame::writeCoil(*device, quint8(coilHigh), quint8(coilLow), value == 1),
                     kCoilWriteWaitMs, nullptr);
 }
 
-QString RequestCycle::ModbusSetRegs(quint16 start, const QByteArray &data, WriteResult *result)
+QString RequestCycle::writeRegisters(quint16 start, const QByteArray &data, WriteResult *result)
 {
     WriteResult why = WriteResult::Sent;
     QString echo;

@@ -139,11 +139,11 @@ public:
     std::optional<quint8> writeStationId() const;
 
     // Function 6 / function 5 writes (their reply is shown, not examined).
-    WriteResult ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL);
-    WriteResult ModbusSetCoil(int StartaddressH, int StartAddL, int value);
+    WriteResult writeRegister(int registerHigh, int registerLow, int valueH, int valueL);
+    WriteResult writeCoil(int coilHigh, int coilLow, int value);
     // Function 16 (count = data.size() / 2, 1-127 registers). Returns the
     // reply echo, or the empty text when nothing was sent; *result tells why.
-    QString ModbusSetRegs(quint16 start, const QByteArray &data, WriteResult *result = nullptr);
+    QString writeRegisters(quint16 start, const QByteArray &data, WriteResult *result = nullptr);
 
     void DelayMs(qint32 ms) { m_waiter.delayMs(ms); }
 

@@ -8,17 +8,17 @@ void clearCount(RequestCycle &link, const WriteCheck &check)
 {
     WriteResult result = WriteResult::Sent;
     const QString echo =
-        link.ModbusSetRegs(device::kRecordCountRegister, QByteArray(2, '\0'), &result);
+        link.writeRegisters(device::kRecordCountRegister, QByteArray(2, '\0'), &result);
     if (!check(result, echo) || link.waiter().stopped())
         return;
-    check(link.ModbusSetCoil(0x00, device::kTakeRecordCountCoil, 1), std::nullopt);
+    check(link.writeCoil(0x00, device::kTakeRecordCountCoil, 1), std::nullopt);
 }
 
 void clearPointer(RequestCycle &link, const WriteCheck &check)
 {
     WriteResult result = WriteResult::Sent;
     const QString echo =
-        link.ModbusSetRegs(device::kRecordPointerRegister, QByteArray(4, '\0'), &result);
+        link.writeRegisters(device::kRecordPointerRegister, QByteArray(4, '\0'), &result);
     check(result, echo);
 }
 

@@ -120,7 +120,7 @@ void RecordStore::manualRecord()
 
 void RecordStore::manualRecordNow()
 {
-    writeRefused(m_ctx.link.ModbusSetCoil(0x00, kRecordNowCoil, 1));
+    writeRefused(m_ctx.link.writeCoil(0x00, kRecordNowCoil, 1));
 }
 
 } // namespace tq

@@ -311,7 +311,7 @@ void TestRequestCycle::overlappingCycleIsRefused()
         if (std::exchange(clicked, true))
             return;
         inner = b.link.exchange(frame::read(2, 3, 0x2D, 1), 200);
-        innerWrite = int(b.link.ModbusSetCoil(0, 0, 1));
+        innerWrite = int(b.link.writeCoil(0, 0, 1));
         commandDuringWait = b.display.command;
     };
     const auto outer = b.link.exchange(frame::read(2, 3, 0x20, 1), 200);
@@ -369,8 +369,8 @@ void TestRequestCycle::writes()
     QFETCH(QByteArray, frame);
     QFETCH(int, wait);
     Bench b;
-    const WriteResult r = kind == 0 ? b.link.ModbusSetReg(args[0], args[1], args[2], args[3])
-                                    : b.link.ModbusSetCoil(args[0], args[1], args[2]);
+    const WriteResult r = kind == 0 ? b.link.writeRegister(args[0], args[1], args[2], args[3])
+                                    : b.link.writeCoil(args[0], args[1], args[2]);
     QCOMPARE(r, WriteResult::Sent);
     QCOMPARE(b.logger.frames(), QList<QByteArray>{frame});
     QCOMPARE(b.waiter.waits, QList<qint32>{wait});
@@ -399,7 +399,7 @@ void TestRequestCycle::refusedWrites()
     QFETCH(int, result);
     Bench b;
     b.link.setStation(stationFromText(station));
-    QCOMPARE(int(b.link.ModbusSetReg(args[0], args[1], args[2], args[3])), result);
+    QCOMPARE(int(b.link.writeRegister(args[0], args[1], args[2], args[3])), result);
     QVERIFY(b.logger.sent.isEmpty());
     QCOMPARE(b.display.command, QStringLiteral("old request"));
     QCOMPARE(b.display.state, QStringLiteral("old reply"));
@@ -409,11 +409,11 @@ void TestRequestCycle::writesOnClosedPort()
 {
     Bench b;
     b.logger.close();
-    QCOMPARE(b.link.ModbusSetReg(0, 45, 0, 60), WriteResult::PortClosed);
+    QCOMPARE(b.link.writeRegister(0, 45, 0, 60), WriteResult::PortClosed);
     QCOMPARE(b.display.command, QString());
     QCOMPARE(b.display.state, QString());
     WriteResult r = WriteResult::Sent;
-    QCOMPARE(b.link.ModbusSetRegs(0x27, hex("00000000"), &r), QString());
+    QCOMPARE(b.link.writeRegisters(0x27, hex("00000000"), &r), QString());
     QCOMPARE(r, WriteResult::PortClosed);
     QVERIFY(b.logger.sent.isEmpty());
 }
@@ -423,7 +423,7 @@ void TestRequestCycle::blockWriteReturnsReplyEcho()
     Bench b;
     b.logger.holding[0x27] = 0x1234;
     WriteResult r = WriteResult::Busy;
-    const QString echo = b.link.ModbusSetRegs(0x27, hex("00000000"), &r);
+    const QString echo = b.link.writeRegisters(0x27, hex("00000000"), &r);
     QCOMPARE(r, WriteResult::Sent);
     QCOMPARE(b.logger.frames().value(0).left(11), hex("02 10 00 27 00 02 04 00 00 00 00"));
     QCOMPARE(b.display.command.split(u' ', Qt::SkipEmptyParts).size(), 13);
@@ -439,7 +439,7 @@ void TestRequestCycle::stoppedWaiterRefusesCycles()
     Bench b;
     b.waiter.stop();
     QVERIFY(!b.link.exchange(frame::read(2, 3, 0x20, 1), 200));
-    QCOMPARE(b.link.ModbusSetCoil(0, 0, 1), WriteResult::Busy);
+    QCOMPARE(b.link.writeCoil(0, 0, 1), WriteResult::Busy);
     QVERIFY(b.logger.sent.isEmpty());
 }
 
