@@ -66,7 +66,7 @@ void LiveReading::readOnce()
 {
     m_ctx.gate.run([this] {
         if (const auto r = request(true))
-            ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+            readLiveValues(*r);
     });
 }
 
@@ -108,7 +108,7 @@ void LiveReading::tickNow()
     if (counterValue(counter) > kCounterBound)
         counter->setText(QStringLiteral("0"));
     if (r && m_ctx.state.portReady)
-        ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+        readLiveValues(*r);
 }
 
 void LiveReading::addToCounter()
@@ -117,18 +117,18 @@ void LiveReading::addToCounter()
     counter->setText(QString::number(counterValue(counter) + 1));
 }
 
-void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5)
+void LiveReading::readLiveValues(const live::Request &request)
 {
     const QDateTime at = m_ctx.now();
     // A read on a closed port gets no reply as surely as one the logger
     // leaves unanswered; one refused because another cycle waits is no read.
     QByteArray reply;
-    const live::LiveOutcome outcome = live::readModule(
-        m_ctx.link, D1, d2, d3, d4, d5, [this] { addToCounter(); },
-        [this, d4, &reply](const QByteArray &answer) {
+    const live::LiveOutcome outcome = live::readLiveValues(
+        m_ctx.link, request, [this] { addToCounter(); },
+        [this, &request, &reply](const QByteArray &answer) {
             reply = answer;
             m_lastReading = m_ctx.now();
-            DoData(answer, d4);
+            DoData(answer, request.count);
         });
     if (outcome == live::LiveOutcome::NoAnswer || outcome == live::LiveOutcome::PortClosed)
         showNotCurrent();

@@ -25,9 +25,9 @@ class LiveReading : public QObject
 public:
     LiveReading(AppContext &ctx, HistoryKeeper &history, QObject *parent = nullptr);
 
-    // One live request: device D1, function d2, register d5:d3, d4 registers.
-    // Refused without a trace while another request cycle waits.
-    void ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5);
+    // One live request. Refused without a trace while another request cycle
+    // waits.
+    void readLiveValues(const live::Request &request);
     // Shows the values of a reply to a request for MaxLength registers.
     void DoData(const QByteArray &inx, quint8 MaxLength);
     // Every box as not current: no valid reply came, or the port went.

@@ -124,7 +124,7 @@ private slots:
     void tickWithBadBoxGoesOnQuietly();
     void editDuringCycle();
     void clickInsideAWaitRunsAfterIt();
-    void refusedReadModuleChangesNothing();
+    void refusedLiveReadChangesNothing();
 
     void valuesWithoutAReply_data();
     void valuesWithoutAReply();
@@ -437,13 +437,13 @@ void TstLiveReading::clickInsideAWaitRunsAfterIt()
 }
 
 // Underneath, the request cycle refuses a cycle inside another one: a
-// ReadModule refused so changes nothing, not the counter, not the lamp.
-void TstLiveReading::refusedReadModuleChangesNothing()
+// live read refused so changes nothing, not the counter, not the lamp.
+void TstLiveReading::refusedLiveReadChangesNothing()
 {
     TestRig rig;
     rig.waiter.onWait = [&](qint64, qint32) {
         if (rig.waiter.depth() == 1 && rig.form().lampInFront() == Lamp::Yellow) {
-            rig.window->live().ReadModule(2, 3, 0, 24, 0);
+            rig.window->live().readLiveValues({2, 3, 1, 24});
             QCOMPARE(rig.form().lampInFront(), Lamp::Yellow);
         }
     };
