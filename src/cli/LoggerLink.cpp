@@ -16,7 +16,7 @@ constexpr int kShownBytes = 16;
 
 QString shownBytes(const QByteArray &bytes)
 {
-    QString text = ShowHex(bytes.first(qMin<qsizetype>(bytes.size(), kShownBytes))).trimmed();
+    QString text = replyEcho(bytes.first(qMin<qsizetype>(bytes.size(), kShownBytes))).trimmed();
     if (bytes.size() > kShownBytes)
         text += QStringLiteral(" …（共 %1 字节）").arg(bytes.size());
     return text;

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString fromReply = tq::records::DoneData(tq::ShowModbusDateHex(fuzzBytes(data, size)));
+    const QString fromReply = tq::records::DoneData(tq::replyDataHex(fuzzBytes(data, size)));
     // A decoded line has at most 16 values.
     FUZZ_CHECK(fromReply.count(QStringLiteral("  ")) <= 16);
 

@@ -305,7 +305,7 @@ void TestSimulator::readsRegisterFamilies()
     Line &line = *m_shared->line;
     QCOMPARE(line.read(quint8(device), 3, quint16(reg), quint16(expected.size())), expected);
     // The reply shown is the one libmodbus framed.
-    QVERIFY(line.display.state.startsWith(ShowHex(QByteArray(1, char(device)) + '\x03')));
+    QVERIFY(line.display.state.startsWith(replyEcho(QByteArray(1, char(device)) + '\x03')));
 }
 
 void TestSimulator::liveValuesChangeAndCarryTheSpecialChannels()
@@ -483,7 +483,7 @@ void TestSimulator::storeClearsAndManualRecord()
     QVERIFY(isException(line.ask(frame::writeRegisters(2, 0x26, hex("00 05"))), 16, 3));
 
     QCOMPARE(line.link.writeCoil(0x00, 0x00, 1), WriteResult::Sent);
-    QCOMPARE(line.display.state, ShowHex(hex("02 05 00 00 FF 00 8C 09")));
+    QCOMPARE(line.display.state, replyEcho(hex("02 05 00 00 FF 00 8C 09")));
     QCOMPARE(line.read(2, 3, 0x26, 2), (QList<int>{1, 28}));
     const QByteArray record = line.memory(0, 14);
     QCOMPARE(record.left(4), hex("5B 5D 15 07"));

@@ -50,7 +50,7 @@ void Cycle::send(const QByteArray &frame)
     link.m_lastWindowMs = 0;
     link.m_lastCrc = frameCrc(frame);
     link.m_line.write(frame);
-    link.m_commandText += CommandEcho(frame);
+    link.m_commandText += requestEcho(frame);
     link.m_display.setCommandText(link.m_commandText);
 }
 
@@ -91,7 +91,7 @@ void Cycle::settle()
             // A late reply, or the rest of one: shown, never taken.
             dropped += more;
             quietFrom = now;
-            link.m_display.setStateText(ShowHex(dropped));
+            link.m_display.setStateText(replyEcho(dropped));
         }
         const qint64 until = qMin(quietFrom + s.quietMs, limit);
         if (now >= until || waiter.stopped() || !link.m_line.isOpen())
@@ -197,7 +197,7 @@ Reception Cycle::transactRead(const QByteArray &request, qint32 ms)
 
 void Cycle::showReply(const QByteArray &reply)
 {
-    m_link->m_display.setStateText(ShowHex(reply));
+    m_link->m_display.setStateText(replyEcho(reply));
 }
 
 CrcBytes Cycle::crc16(const QByteArray &bytes, int j)
@@ -288,7 +288,7 @@ std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const
     return device;
 }
 
-WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho)
+WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QString *echo)
 {
     m_lastWrite = {};
     m_lastWriteRequest.clear();
@@ -305,8 +305,8 @@ WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QStri
     if (m_lastWrite.kind == WriteAnswer::Kind::NoReply ||
         m_lastWrite.kind == WriteAnswer::Kind::Damaged)
         owe(waitMs, reply.isEmpty() ? m_lastSentEnd : m_waiter.nowMs());
-    if (replyEcho)
-        *replyEcho = ShowHex(reply);
+    if (echo)
+        *echo = replyEcho(reply);
     else
         cycle->showReply(reply);
     return WriteResult::Sent;

@@ -166,7 +166,7 @@ public:
 private:
     friend class Cycle;
     std::optional<quint8> writeAddress(WriteResult *why) const;
-    WriteResult runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho);
+    WriteResult runWrite(const QByteArray &frame, qint32 waitMs, QString *echo);
 
     // The settling rule. A request whose reply did not come whole in time
     // may still be answered: the logger was slow, or it is still sending.

@@ -52,7 +52,7 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
                 cycle->crc16(answer, int(answer.size()) - 3);
                 cycle->showReply(reply.received);
                 result.status = PageRead::Status::Good;
-                result.text = ShowModbusDateHex(answer);
+                result.text = replyDataHex(answer);
                 break;
             }
             // Another block's data: an earlier request's late reply. This

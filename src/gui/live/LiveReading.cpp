@@ -145,7 +145,7 @@ void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)
         m_ctx.form.ui->lblLiveState->clear();
         return;
     }
-    m_ctx.form.setStateText(ShowHex(inx));
+    m_ctx.form.setStateText(replyEcho(inx));
     const QStringList texts = live::replyValueTexts(inx, MaxLength);
     for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k) {
         if (k < texts.size())

@@ -77,7 +77,7 @@ void TestRequestCycle::exchangeShowsRequestAndReply()
     QCOMPARE(b.logger.frames(), QList<QByteArray>{hex("FA 03 00 21 00 01 C1 8B")});
     QCOMPARE(b.display.command, QStringLiteral("FA 03 00 21 00 01 C1 8B "));
     QCOMPARE(*reply, FakeLogger::readReply(250, 3, hex("0005")));
-    QCOMPARE(b.display.state, ShowHex(*reply));
+    QCOMPARE(b.display.state, replyEcho(*reply));
     QCOMPARE(b.display.lamp, Lamp::Yellow);
     QCOMPARE(b.waiter.waits, QList<qint32>{200});
     QCOMPARE(b.link.lastCrc(), (CrcBytes{0xC1, 0x8B}));
@@ -181,7 +181,7 @@ void TestRequestCycle::lateAnswerOfAnEarlierRead()
     if (after == 0) {
         // Quiet for twice the 200 ms wait after the late answer's last byte.
         QCOMPARE(b.waiter.nowMs() - start, 250 + 400);
-        QCOMPARE(b.display.state, ShowHex(FakeLogger::readReply(2, 3, hex("0002"))));
+        QCOMPARE(b.display.state, replyEcho(FakeLogger::readReply(2, 3, hex("0002"))));
     }
     cycle->send(second);
     cycle->wait(200);
@@ -341,7 +341,7 @@ void TestRequestCycle::oneCycleMaySendSeveralFrames()
         QVERIFY(!b.link.begin());
     }
     QCOMPARE(b.display.command, QStringLiteral("02 03 00 26 00 01 65 F2 02 03 00 27 00 02 74 33 "));
-    QCOMPARE(b.display.state, ShowHex(FakeLogger::readReply(2, 3, hex("00000000"))));
+    QCOMPARE(b.display.state, replyEcho(FakeLogger::readReply(2, 3, hex("00000000"))));
     QVERIFY(b.link.begin());
 }
 
@@ -374,7 +374,7 @@ void TestRequestCycle::writes()
     QCOMPARE(r, WriteResult::Sent);
     QCOMPARE(b.logger.frames(), QList<QByteArray>{frame});
     QCOMPARE(b.waiter.waits, QList<qint32>{wait});
-    QCOMPARE(b.display.state, ShowHex(frame)); // the logger echoes a single write
+    QCOMPARE(b.display.state, replyEcho(frame)); // the logger echoes a single write
 }
 
 void TestRequestCycle::refusedWrites_data()
@@ -428,7 +428,7 @@ void TestRequestCycle::blockWriteReturnsReplyEcho()
     QCOMPARE(b.logger.frames().value(0).left(11), hex("02 10 00 27 00 02 04 00 00 00 00"));
     QCOMPARE(b.display.command.split(u' ', Qt::SkipEmptyParts).size(), 13);
     QVERIFY(b.display.command.endsWith(u' '));
-    QCOMPARE(echo, ShowHex(FakeLogger::withCrc(hex("02 10 00 27 00 02"))));
+    QCOMPARE(echo, replyEcho(FakeLogger::withCrc(hex("02 10 00 27 00 02"))));
     QCOMPARE(b.display.state, QString()); // the caller shows it
     QCOMPARE(b.waiter.waits, QList<qint32>{200});
     QCOMPARE(b.logger.holding[0x27], quint16(0));

@@ -18,7 +18,7 @@ namespace {
 
 QString pageText(const FakeLogger &logger, int page)
 {
-    return ShowHex(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
+    return replyEcho(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
 }
 } // namespace
 
@@ -99,7 +99,7 @@ void TstCoreDownloads::recordStepsUntilTheCount()
     QCOMPARE(view.numberBox, QStringLiteral("3"));
     QCOMPARE(view.done.count(u'\n'), 2);
     QVERIFY(view.done.startsWith(QStringLiteral("15年07月30日08时44分24秒：25.30  60.20  ")));
-    QCOMPARE(view.data, ShowHex(rig.logger.memory.left(2 * kRecordBytes)).mid(1));
+    QCOMPARE(view.data, replyEcho(rig.logger.memory.left(2 * kRecordBytes)).mid(1));
     QVERIFY(view.told.isEmpty());
     QCOMPARE(rig.logger.frames().size(), 2);
 }

@@ -40,7 +40,7 @@ void fillMemory(FakeLogger &logger)
 
 QString pageText(const FakeLogger &logger, qint64 page)
 {
-    return ShowHex(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
+    return replyEcho(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
 }
 
 // Forty records, each different (pages 1 to 6, records across page ends), on

@@ -71,7 +71,7 @@ struct Rig : TestRig {
     QString text(int address, int bytes) const
     {
         QByteArray b = logger.memory.mid(address, bytes);
-        return ShowHex(b + QByteArray(bytes - b.size(), char(0xFF)));
+        return replyEcho(b + QByteArray(bytes - b.size(), char(0xFF)));
     }
     // The byte address of every function-4 request sent.
     QList<int> addresses() const
@@ -195,7 +195,7 @@ void TstDownloads::readPageFrames()
     QCOMPARE(rig.logger.frames().size(), 1);
     QCOMPARE(rig.logger.frames().first().left(frame.size()), frame);
     QCOMPARE(rig.waiter.waits, QList<qint32>{wait});
-    QCOMPARE(rig.ui()->txtCommand->text(), CommandEcho(rig.logger.frames().first()));
+    QCOMPARE(rig.ui()->txtCommand->text(), requestEcho(rig.logger.frames().first()));
     QCOMPARE(read.status, records::PageRead::Status::Good);
     QCOMPARE(read.text, rig.text(address, 2 * count));
 }
@@ -266,7 +266,7 @@ void TstDownloads::readPageReplies()
     QCOMPARE(file, "\"old\"\r\n\"" + text.toLatin1() + "\"\r\n");
     if (good) {
         QCOMPARE(file.size() - 7, 602 + 2);
-        QCOMPARE(rig.ui()->txtState->toPlainText(), ShowHex(goodReply));
+        QCOMPARE(rig.ui()->txtState->toPlainText(), replyEcho(goodReply));
     } else if (answer == 0 && faults.value(0) != int(Fault::Exception)) {
         // A reply that fails its CRC is not shown.
         QCOMPARE(rig.ui()->txtState->toPlainText(), QStringLiteral("old"));
@@ -581,8 +581,8 @@ void TstDownloads::recordDownloadOnTimer()
     QCOMPARE(ui->txtHaveDone->toPlainText(), line(1) + u'\n' + line(2) + u'\n' + line(3) + u'\n');
     // The first record's blank is trimmed away by the second step.
     QCOMPARE(ui->txtReceive->toPlainText(),
-             ShowHex(record(1)).mid(1) + ShowHex(record(2)) + ShowHex(record(3)));
-    QCOMPARE(ui->txtState->toPlainText(), ShowHex(record(3)));
+             replyEcho(record(1)).mid(1) + replyEcho(record(2)) + replyEcho(record(3)));
+    QCOMPARE(ui->txtState->toPlainText(), replyEcho(record(3)));
 
     rig.tick(); // the number passed the count
     QCOMPARE(rig.logger.frames().size(), 3);
@@ -621,7 +621,7 @@ void TstDownloads::recordStepSnapshots()
                                                            l1 + "\r\n" + l2 + "\r\n\"\r\n");
     QCOMPARE(ui->txtHaveDone->toPlainText(), line(1) + u'\n' + line(2) + u'\n');
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")),
-             (QList<QByteArray>{pageLine(ShowHex(record(1))), pageLine(ShowHex(record(2)))}));
+             (QList<QByteArray>{pageLine(replyEcho(record(1))), pageLine(replyEcho(record(2)))}));
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("3"));
     QVERIFY(!rig.panelShown()); // "单条" does not show the panel
     QVERIFY(rig.messages.shown.isEmpty());
@@ -726,8 +726,8 @@ void TstDownloads::unreadRecordsReported()
     // A record that could not be read keeps its place as an empty line.
     QCOMPARE(ui->txtHaveDone->toPlainText(),
              line(1) + u'\n' + u'\n' + line(3) + u'\n' + line(4) + u'\n');
-    QCOMPARE(ui->txtReceive->toPlainText(), ShowHex(record(1)).mid(1) + records::gapText(28, 28) +
-                                                ShowHex(record(3)) + ShowHex(record(4)));
+    QCOMPARE(ui->txtReceive->toPlainText(), replyEcho(record(1)).mid(1) + records::gapText(28, 28) +
+                                                replyEcho(record(3)) + replyEcho(record(4)));
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).at(1), pageLine(records::gapText(28, 28)));
     QVERIFY(
         rig.readFile(QStringLiteral("data.txt"))
