@@ -79,7 +79,7 @@ void RecordDownload::step(bool timed)
         return fail(downloading ? message::portLost() : message::portClosed());
 
     m_view.showAddress(plainDecimal(start));
-    const QString done = m_view.appendDone(DoneData(read.text) + QLatin1Char('\n'));
+    const QString done = m_view.appendDone(recordLine(read.text) + QLatin1Char('\n'));
     QString dataError;
     // data.txt gets all the decoded lines after every step.
     const bool dataSaved =

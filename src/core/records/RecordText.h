@@ -28,7 +28,7 @@ qint64 pagesFromPointer(quint16 pointer);
 // fields with their unit words, then every value as "#00.00" (words from
 // 0x3100 negative) and two blanks, "--" for a missing reading (FFFF). The
 // empty text when the record cannot be decoded.
-QString DoneData(const QString &RecData);
+QString recordLine(const QString &recordData);
 
 // The mark that stands in the data text for a block of the record memory
 // that could not be read: " [GAP:200+200]" for the 200 bytes from address

@@ -114,7 +114,7 @@ void TstRecordText::doneData()
 {
     QFETCH(QString, text);
     QFETCH(QString, line);
-    QCOMPARE(DoneData(text), line);
+    QCOMPARE(recordLine(text), line);
 }
 
 void TstRecordText::judge_data()

@@ -127,7 +127,7 @@ void TstRecordSim::pagesAndRecordWithRereads()
     QVERIFY2(w.messages.shown.isEmpty(), qPrintable(w.messages.lastText()));
     QCOMPARE(ui->lblSearchAdd->text(), QStringLiteral("0"));
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("2"));
-    const QString line = records::DoneData(received.left(84));
+    const QString line = records::recordLine(received.left(84));
     QVERIFY2(line.startsWith(QStringLiteral("15年07月30日08时24分")), qPrintable(line));
     QCOMPARE(ui->txtHaveDone->toPlainText(), line + u'\n');
     QCOMPARE(fileBytes(w.file(QStringLiteral("data.txt"))), "\"" + line.toUtf8() + "\r\n\"\r\n");
