@@ -128,7 +128,7 @@ void LiveReading::readLiveValues(const live::Request &request)
         [this, &request, &reply](const QByteArray &answer) {
             reply = answer;
             m_lastReading = m_ctx.now();
-            DoData(answer, request.count);
+            showLiveValues(answer, request.count);
         });
     if (outcome == live::LiveOutcome::NoAnswer || outcome == live::LiveOutcome::PortClosed)
         showNotCurrent();
@@ -136,17 +136,17 @@ void LiveReading::readLiveValues(const live::Request &request)
         m_history.keepLive(history::liveReadingOf(reply, at));
 }
 
-void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)
+void LiveReading::showLiveValues(const QByteArray &reply, quint8 count)
 {
-    if (inx.size() < 6) {
+    if (reply.size() < 6) {
         // An answer without values leaves no box current.
         for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k)
             setCurrent(k, false);
         m_ctx.form.ui->lblLiveState->clear();
         return;
     }
-    m_ctx.form.setStateText(replyEcho(inx));
-    const QStringList texts = live::replyValueTexts(inx, MaxLength);
+    m_ctx.form.setStateText(replyEcho(reply));
+    const QStringList texts = live::replyValueTexts(reply, count);
     for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k) {
         if (k < texts.size())
             m_ctx.form.txtValue1.at(k)->setText(texts.at(k));

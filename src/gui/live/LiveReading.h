@@ -28,8 +28,8 @@ public:
     // One live request. Refused without a trace while another request cycle
     // waits.
     void readLiveValues(const live::Request &request);
-    // Shows the values of a reply to a request for MaxLength registers.
-    void DoData(const QByteArray &inx, quint8 MaxLength);
+    // Shows the values of a reply to a request for count registers.
+    void showLiveValues(const QByteArray &reply, quint8 count);
     // Every box as not current: no valid reply came, or the port went.
     void showNotCurrent();
 
