@@ -46,14 +46,14 @@ FastDownload::FastDownload(CoreContext &ctx, qint32 baud) : m_ctx(ctx)
 
 void FastDownload::stop()
 {
-    m_ctx.state.continueFlag = false;
+    m_stopped = true;
 }
 
 FastDownload::Result FastDownload::run(bool allPages)
 {
     Result r;
     Waiter &waiter = m_ctx.link.waiter();
-    m_ctx.state.continueFlag = true;
+    m_stopped = false;
     const CommandGate::Mark downloading(m_ctx.gate, CommandGate::Activity::PageDownload);
 
     StoreCapture store;
@@ -64,7 +64,7 @@ FastDownload::Result FastDownload::run(bool allPages)
             return r;
         }
         readCountAndPointer(m_ctx.link, store, &m_timing);
-        if (waiter.stopped() || !m_ctx.state.continueFlag) {
+        if (waiter.stopped() || m_stopped) {
             r.end = Result::End::Stopped;
             return r;
         }
@@ -87,7 +87,7 @@ FastDownload::Result FastDownload::run(bool allPages)
 
     int silentPages = 0; // pages in a row with no byte back
     for (qint64 page = 1; page <= r.pages; ++page) {
-        if (!m_ctx.state.continueFlag || waiter.stopped()) {
+        if (m_stopped || waiter.stopped()) {
             r.end = Result::End::Stopped;
             break;
         }

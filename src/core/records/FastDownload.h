@@ -59,6 +59,7 @@ public:
 private:
     CoreContext &m_ctx;
     LineTiming m_timing;
+    bool m_stopped = false;
 };
 
 } // namespace tq::records

@@ -15,7 +15,7 @@ namespace tq::records {
 
 void PageDownload::stop()
 {
-    m_ctx.state.continueFlag = false;
+    m_stopped = true;
 }
 
 void PageDownload::readPages(bool wholeMemory)
@@ -35,7 +35,7 @@ void PageDownload::readPages(bool wholeMemory)
         last = *rounded;
     }
 
-    m_ctx.state.continueFlag = true;
+    m_stopped = false;
     m_view.clearTexts();
     m_view.showProgress(true);
     if (wholeMemory)
@@ -50,7 +50,7 @@ void PageDownload::readPages(bool wholeMemory)
         const CommandGate::Mark downloading(m_ctx.gate, CommandGate::Activity::PageDownload);
         for (qint64 i = 0; i <= last; ++i) {
             m_view.showCounter(QString::number(i));
-            if (!m_ctx.state.continueFlag)
+            if (m_stopped)
                 break;
             // A page lost for one missing reply is asked again; after a page
             // that got no byte at all, the next is asked once.

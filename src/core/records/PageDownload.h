@@ -37,6 +37,7 @@ public:
 private:
     CoreContext &m_ctx;
     DownloadView &m_view;
+    bool m_stopped = false; // "停止" came during the download under way
 };
 
 } // namespace tq::records

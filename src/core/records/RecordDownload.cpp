@@ -29,7 +29,6 @@ void RecordDownload::start()
     if (!given || !number::round(*given, number::Rounding::Floor))
         return m_view.tell(message::badRecordNumber());
 
-    m_ctx.state.continueFlag = true;
     m_view.clearTexts();
     m_view.showProgress(true);
     m_ctx.gate.begin(CommandGate::Activity::RecordDownload);

@@ -417,7 +417,6 @@ void TstDownloads::stopDuringPage5()
     QCOMPARE(rig.ui()->txtReceive->toPlainText(), rig.text(0, 1200));
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).size(), 6);
     QVERIFY(!rig.panelShown());
-    QVERIFY(!rig.ctx().state.continueFlag);
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     // The operator learns which pages were not read.
     QCOMPARE(rig.messages.shown.size(), 1);
