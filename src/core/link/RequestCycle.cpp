@@ -48,7 +48,6 @@ void Cycle::send(const QByteArray &frame)
              ? LineTiming::wireMs(frame.size(), QtSerialLine::baudOf(link.m_line.settings()))
              : 0);
     link.m_lastWindowMs = 0;
-    link.m_lastCrc = frameCrc(frame);
     link.m_line.write(frame);
     link.m_commandText += requestEcho(frame);
     link.m_display.setCommandText(link.m_commandText);
@@ -198,12 +197,6 @@ Reception Cycle::transactRead(const QByteArray &request, qint32 ms)
 void Cycle::showReply(const QByteArray &reply)
 {
     m_link->m_display.setStateText(replyEcho(reply));
-}
-
-CrcBytes Cycle::crc16(const QByteArray &bytes, int j)
-{
-    m_link->m_lastCrc = Crc16(bytes, j);
-    return m_link->m_lastCrc;
 }
 
 RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display,

@@ -26,7 +26,7 @@ struct Reception {
 };
 
 // One request cycle in progress. While it lives, no other cycle can start:
-// the port, the command text and the last CRC belong to it. A command that
+// the port and the command text belong to it. A command that
 // sends several frames (one after another, never overlapping) keeps one
 // Cycle for all of them.
 class Cycle
@@ -42,7 +42,7 @@ public:
     // The yellow lamp, and whatever is waiting is discarded.
     void prepare();
     // Sends the frame and appends its echo to the command text
-    // shown in txtCommand. Its CRC becomes the program's last CRC.
+    // shown in txtCommand.
     void send(const QByteArray &frame);
     // The fixed wait for the reply, and what the way to the logger adds to
     // it; the window stays live.
@@ -76,9 +76,6 @@ public:
     void showReply(const QByteArray &reply);
     // Drops the waiting input again (between two requests of one command).
     void discardInput();
-
-    // CRC-16 of bytes 0..j, kept as the program's last CRC.
-    CrcBytes crc16(const QByteArray &bytes, int j);
 
     RequestCycle &link() { return *m_link; }
 
@@ -153,7 +150,6 @@ public:
     QByteArray lastWriteRequest() const { return m_lastWriteRequest; }
 
     QString commandText() const { return m_commandText; }
-    CrcBytes lastCrc() const { return m_lastCrc; }
     SerialLine &line() { return m_line; }
     Waiter &waiter() { return m_waiter; }
     CommandGate &gate() { return m_gate; }
@@ -193,7 +189,6 @@ private:
     CommandGate &m_gate;
     std::optional<quint8> m_station;
     QString m_commandText;
-    CrcBytes m_lastCrc;
     qint64 m_lastSentAt = 0;
     qint64 m_lastSentEnd = 0;  // when the last request was all on the wire
     qint64 m_lastWindowMs = 0; // how long its reply was waited for

@@ -49,7 +49,6 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
         if (reply.answered()) {
             const QByteArray &answer = reply.answer.frame;
             if (markersInPlace(answer.mid(3, answer.size() - 5), address)) {
-                cycle->crc16(answer, int(answer.size()) - 3);
                 cycle->showReply(reply.received);
                 result.status = PageRead::Status::Good;
                 result.text = replyDataHex(answer);

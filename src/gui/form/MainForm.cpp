@@ -186,7 +186,6 @@ MainForm::MainForm(QWidget *parent) : QWidget(parent), ui(new Ui::frmMain)
 
     Timer2.setInterval(3000);
     Timer3.setInterval(300);
-    Timer4.setInterval(100);
 }
 
 MainForm::~MainForm()

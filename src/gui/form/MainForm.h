@@ -44,8 +44,6 @@ public:
 
     QTimer Timer2; // cyclic live reading
     QTimer Timer3; // record-by-record download
-    QTimer Timer4; // no handler
-    QTimer Timer5; // no interval: never ticks
 
     // LinkDisplay
     void setCommandText(const QString &text) override;

@@ -80,7 +80,6 @@ void TestRequestCycle::exchangeShowsRequestAndReply()
     QCOMPARE(b.display.state, replyEcho(*reply));
     QCOMPARE(b.display.lamp, Lamp::Yellow);
     QCOMPARE(b.waiter.waits, QList<qint32>{200});
-    QCOMPARE(b.link.lastCrc(), (CrcBytes{0xC1, 0x8B}));
     QVERIFY(!b.link.busy());
 }
 
@@ -319,7 +318,6 @@ void TestRequestCycle::overlappingCycleIsRefused()
     QCOMPARE(innerWrite, int(WriteResult::Busy));
     QCOMPARE(b.logger.sent.size(), 1);
     QCOMPARE(commandDuringWait, QStringLiteral("02 03 00 20 00 01 85 F3 "));
-    QCOMPARE(b.link.lastCrc(), (CrcBytes{0x85, 0xF3}));
     QCOMPARE(*outer, FakeLogger::readReply(2, 3, hex("0002")));
     QVERIFY(!b.link.busy());
 }

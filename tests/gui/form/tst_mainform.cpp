@@ -375,7 +375,6 @@ void TestMainForm::windowAtLoad()
 
     QCOMPARE(m_form->Timer2.interval(), 3000);
     QCOMPARE(m_form->Timer3.interval(), 300);
-    QCOMPARE(m_form->Timer4.interval(), 100);
 
     for (const char *red : {"Label10", "lblCountIC"}) {
         auto *l = m_form->findChild<QLabel *>(QLatin1String(red));
