@@ -42,9 +42,6 @@ public:
         return findChild<T *>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
     }
 
-    QTimer Timer2; // cyclic live reading
-    QTimer Timer3; // record-by-record download
-
     // LinkDisplay
     void setCommandText(const QString &text) override;
     void setStateText(const QString &text) override;

@@ -45,7 +45,8 @@ LiveReading::LiveReading(AppContext &ctx, HistoryKeeper &history, QObject *paren
     connect(ui->comDoOnce, &QPushButton::clicked, this, &LiveReading::readOnce);
     connect(ui->cmdOneM, &QPushButton::clicked, this, &LiveReading::startCycle);
     connect(ui->cmdStopOnce, &QPushButton::clicked, this, &LiveReading::stopCycle);
-    connect(&ctx.form.Timer2, &QTimer::timeout, this, &LiveReading::tick);
+    m_cycleTimer.setInterval(kCycleMs);
+    connect(&m_cycleTimer, &QTimer::timeout, this, &LiveReading::tick);
     if (ctx.keeper)
         connect(ctx.keeper, &PortKeeper::wentAway, this, &LiveReading::showNotCurrent);
 }
@@ -81,12 +82,12 @@ void LiveReading::startCycle()
     }
     m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
     // The first read comes one interval after the click.
-    m_ctx.form.Timer2.start(*ms);
+    m_cycleTimer.start(*ms);
 }
 
 void LiveReading::stopCycle()
 {
-    m_ctx.form.Timer2.stop();
+    m_cycleTimer.stop();
     m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
     // Nothing reads any more: a port that went is no longer waited for.
     if (m_ctx.keeper)

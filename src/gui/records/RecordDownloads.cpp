@@ -30,8 +30,8 @@ RecordDownloads::RecordDownloads(AppContext &ctx, HistoryKeeper &history, QObjec
     connect(ui->cmdReadOneRec, &QAbstractButton::clicked, this, &RecordDownloads::readOneRecord);
     connect(ui->cmdRedall, &QAbstractButton::clicked, this, &RecordDownloads::startRecordDownload);
     connect(ui->cmdStopGet, &QAbstractButton::clicked, this, &RecordDownloads::stop);
-    connect(&ctx.form.Timer3, &QTimer::timeout, this, &RecordDownloads::timerTick);
-    ctx.form.Timer3.start(kStartupTimerMs);
+    connect(&m_stepTimer, &QTimer::timeout, this, &RecordDownloads::timerTick);
+    m_stepTimer.start(kStartupTimerMs);
 }
 
 RecordDownloads::Download RecordDownloads::running() const
@@ -204,7 +204,7 @@ void RecordDownloads::timerTick()
     // stops the timer: a download never starts by itself, whatever record
     // count the window shows by then.
     if (running() != Download::Records) {
-        m_ctx.form.Timer3.stop();
+        m_stepTimer.stop();
         return;
     }
     m_ctx.gate.runIfFree([this] {
@@ -288,12 +288,12 @@ QString RecordDownloads::appendDone(const QString &line)
 
 void RecordDownloads::startSteps(int ms)
 {
-    m_ctx.form.Timer3.start(ms);
+    m_stepTimer.start(ms);
 }
 
 void RecordDownloads::stopSteps()
 {
-    m_ctx.form.Timer3.stop();
+    m_stepTimer.stop();
 }
 
 void RecordDownloads::tell(const QString &text)

@@ -82,8 +82,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Every wait ends now and no new request starts. A handler still on the
     // stack below this event unwinds first; the window closes after it.
     m_waiter->stop();
-    Timer2.stop();
-    Timer3.stop();
+    m_live->cycleTimer().stop();
+    m_records->stepTimer().stop();
     m_keeper->stopWaiting();
     if (m_waiter->depth() > 0 || m_link->busy() || m_gate->held()) {
         event->ignore();

@@ -1,6 +1,6 @@
 // ReadPage and the downloads of the record memory on the real window, against
 // the fake logger on a virtual clock: the page loops, "单页", "单条", the
-// Timer3 download, "停止", and what the operator is told when a download
+// step-timer download, "停止", and what the operator is told when a download
 // cannot read everything, cannot start or is cut short by closing the window.
 #include "Clicks.h"
 #include "HexBytes.h"
@@ -49,7 +49,7 @@ QString line(int n)
         .arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// The real window, with the start-up tick of Timer3 already past (it finds
+// The real window, with the start-up tick of the step timer already past (it finds
 // the count 0 and stops the timer), and a record memory whose every byte
 // tells its address, with four records at the start.
 struct Rig : TestRig {
@@ -63,8 +63,11 @@ struct Rig : TestRig {
     }
     Ui::frmMain *ui() { return form().ui; }
     QPushButton *button(const QString &name) { return form().findChild<QPushButton *>(name); }
-    // One tick of Timer3, through the timer's own signal.
-    void tick() { QMetaObject::invokeMethod(&form().Timer3, "timeout", Qt::DirectConnection); }
+    // One tick of the step timer, through the timer's own signal.
+    void tick()
+    {
+        QMetaObject::invokeMethod(&window->records().stepTimer(), "timeout", Qt::DirectConnection);
+    }
     // The data text of the memory from a byte address.
     // The data text of the memory from a byte address (FF past its end, as
     // the logger answers).
@@ -513,7 +516,7 @@ void TstDownloads::stepGuards()
     ui->txtRecord->setText(count);
     ui->txtRecCount->setText(number);
     ui->PicCounter->show();
-    rig.form().Timer3.start(60000);
+    rig.window->records().stepTimer().start(60000);
 
     click(rig.button(button));
     QCOMPARE(rig.addresses(), address < 0 ? QList<int>() : QList<int>{address});
@@ -524,9 +527,9 @@ void TstDownloads::stepGuards()
     if (!told.isEmpty())
         QVERIFY2(rig.messages.lastText().contains(told), qPrintable(rig.messages.lastText()));
     if (address < 0 && told.isEmpty()) {
-        // The bound: the panel is hidden and Timer3 stopped.
+        // The bound: the panel is hidden and the step timer stopped.
         QVERIFY(!rig.panelShown());
-        QVERIFY(!rig.form().Timer3.isActive());
+        QVERIFY(!rig.window->records().stepTimer().isActive());
     }
     if (address < 0) {
         QVERIFY(!QFile::exists(rig.file(QStringLiteral("page.txt"))));
@@ -539,10 +542,10 @@ void TstDownloads::stepGuards()
 void TstDownloads::startupTick()
 {
     TestRig rig;
-    QVERIFY(rig.form().Timer3.isActive());
-    QCOMPARE(rig.form().Timer3.interval(), 300);
-    QMetaObject::invokeMethod(&rig.form().Timer3, "timeout", Qt::DirectConnection);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(rig.window->records().stepTimer().isActive());
+    QCOMPARE(rig.window->records().stepTimer().interval(), 300);
+    QMetaObject::invokeMethod(&rig.window->records().stepTimer(), "timeout", Qt::DirectConnection);
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(rig.logger.sent.isEmpty());
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("data.txt"))));
     QVERIFY(rig.messages.shown.isEmpty());
@@ -557,8 +560,8 @@ void TstDownloads::recordDownloadOnTimer()
     ui->txtHaveDone->setPlainText(QStringLiteral("old"));
 
     click(ui->cmdRedall);
-    QVERIFY(rig.form().Timer3.isActive());
-    QCOMPARE(rig.form().Timer3.interval(), 500);
+    QVERIFY(rig.window->records().stepTimer().isActive());
+    QCOMPARE(rig.window->records().stepTimer().interval(), 500);
     QVERIFY(rig.panelShown());
     QVERIFY(ui->txtReceive->toPlainText().isEmpty());
     QVERIFY(ui->txtHaveDone->toPlainText().isEmpty());
@@ -573,7 +576,7 @@ void TstDownloads::recordDownloadOnTimer()
         QCOMPARE(ui->lblCountIC->text(), QString::number(n));
         QCOMPARE(ui->lblSearchAdd->text(), QString::number((n - 1) * 28));
         QCOMPARE(ui->txtRecCount->text(), QString::number(n + 1));
-        QVERIFY(rig.form().Timer3.isActive());
+        QVERIFY(rig.window->records().stepTimer().isActive());
         QVERIFY(rig.panelShown());
     }
     QCOMPARE(rig.waiter.waits, (QList<qint32>{300, 300, 300}));
@@ -585,7 +588,7 @@ void TstDownloads::recordDownloadOnTimer()
 
     rig.tick(); // the number passed the count
     QCOMPARE(rig.logger.frames().size(), 3);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("4"));
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).size(), 3);
@@ -595,7 +598,7 @@ void TstDownloads::recordDownloadOnTimer()
     click(ui->cmdRedall);
     rig.tick();
     QCOMPARE(rig.logger.frames().size(), 3);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(rig.messages.shown.isEmpty());
 }
 
@@ -653,7 +656,7 @@ void TstDownloads::timedDownloadEndsOnBadBox()
     rig.form().findChild<QLineEdit *>(box)->setText(text);
     rig.tick();
     QCOMPARE(rig.logger.frames().size(), 1);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     QCOMPARE(rig.messages.shown.size(), 1);
@@ -733,7 +736,7 @@ void TstDownloads::unreadRecordsReported()
             .endsWith("\r\n\r\n" + line(3).toUtf8() + "\r\n" + line(4).toUtf8() + "\r\n\"\r\n"));
 
     rig.tick();
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QCOMPARE(rig.messages.shown.size(), 1);
     const QString told = rig.messages.lastText();
     QVERIFY2(told.contains(QStringLiteral("1 条")) && told.contains(QStringLiteral("第 2 条")),
@@ -784,12 +787,12 @@ void TstDownloads::portClosed()
     QCOMPARE(ui->txtHaveDone->toPlainText(), QStringLiteral("old"));
     QCOMPARE(ui->lblCountIC->text(), QStringLiteral("old"));
     QVERIFY(!rig.panelShown());
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("page.txt"))));
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("data.txt"))));
 }
 
-// The start-up tick of Timer3 only stops the timer: a record count filled in
+// The start-up tick of the step timer only stops the timer: a record count filled in
 // before it comes (读记录信息 clicked at once, or a busy machine that delays
 // the tick) never starts 按条读取所有记录 by itself.
 void TstDownloads::startupTickStartsNothing()
@@ -799,9 +802,9 @@ void TstDownloads::startupTickStartsNothing()
         rig.logger.storeRecord(n, record(n));
     auto *ui = rig.form().ui;
     ui->txtRecord->setText(QStringLiteral("4"));
-    QVERIFY(rig.form().Timer3.isActive());
-    QMetaObject::invokeMethod(&rig.form().Timer3, "timeout", Qt::DirectConnection);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(rig.window->records().stepTimer().isActive());
+    QMetaObject::invokeMethod(&rig.window->records().stepTimer(), "timeout", Qt::DirectConnection);
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(rig.logger.sent.isEmpty());
     QVERIFY(ui->txtReceive->toPlainText().isEmpty());
     QVERIFY(ui->txtHaveDone->toPlainText().isEmpty());
@@ -843,7 +846,7 @@ void TstDownloads::portLostDuringDownload()
         QCOMPARE(ui->lblCountIC->text(), QStringLiteral("2"));
     }
     QCOMPARE(rig.logger.frames().size(), sent);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     QCOMPARE(rig.messages.shown.size(), 1);
@@ -878,7 +881,7 @@ void TstDownloads::oneDownloadAtATime()
     QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 600));
     QCOMPARE(ui->txtRecPages->text(), QStringLiteral("10")); // not rewritten by 读取所有记录
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("1"));
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     // Each refused at once, and then the end, which names the pages not read.
     QCOMPARE(rig.messages.shown.size(), 2 * others.size() + 1);
@@ -912,7 +915,7 @@ void TstDownloads::recordDownloadExclusive()
         click(rig.button(QLatin1String(name)));
     QCOMPARE(rig.messages.shown.size(), 4);
     QCOMPARE(rig.addresses(), QList<int>{0});
-    QVERIFY(rig.form().Timer3.isActive());
+    QVERIFY(rig.window->records().stepTimer().isActive());
 
     click(ui->cmdReadOneRec); // record 2, by hand
     QCOMPARE(rig.addresses(), (QList<int>{0, 28}));
@@ -933,7 +936,7 @@ void TstDownloads::recordDownloadExclusive()
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("5"));
     QCOMPARE(ui->txtHaveDone->toPlainText(),
              line(1) + u'\n' + line(2) + u'\n' + line(3) + u'\n' + line(4) + u'\n');
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     QCOMPARE(rig.messages.shown.size(), 4);
@@ -1062,7 +1065,7 @@ void TstDownloads::closeDuringRecordDownload()
     rig.waiter.onWait = [&](qint64, qint32) { rig.window->close(); };
     rig.tick();
 
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QCOMPARE(rig.logger.frames().size(), 3);
     QVERIFY(rig.messages.shown.isEmpty());
     // The step that was cut short wrote no snapshot; the earlier ones are whole.
@@ -1250,7 +1253,7 @@ void TstDownloads::fileThatFillsUpEndsTheDownload()
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
     if (byRecord) {
         click(ui->cmdRedall);
-        for (int k = 0; k < 4 && rig.form().Timer3.isActive(); ++k)
+        for (int k = 0; k < 4 && rig.window->records().stepTimer().isActive(); ++k)
             rig.tick();
     } else {
         click(ui->CmdReadByPage);
@@ -1260,7 +1263,7 @@ void TstDownloads::fileThatFillsUpEndsTheDownload()
 
     QCOMPARE(rig.logger.sent.size(), requests);
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.messages.shown.size(), 1);
     const QString told = rig.messages.lastText();

@@ -102,7 +102,7 @@ void TstRecordSim::pagesAndRecordWithRereads()
     SimWindow w({"--fault", "crc", "--fault-function", "4", "--fault-every", "2"});
     QVERIFY(w.start());
     auto *ui = w.ui();
-    QTRY_VERIFY(!w.window->Timer3.isActive()); // the start-up tick has passed
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive()); // the start-up tick has passed
 
     click(ui->cmdPoint);
     QCOMPARE(ui->txtRecord->text(), QStringLiteral("20"));
@@ -142,7 +142,7 @@ void TstRecordSim::damagedRepliesAreNotUsed()
     SimWindow w({"--fault", "crc", "--fault-function", "4"});
     QVERIFY(w.start());
     auto *ui = w.ui();
-    QTRY_VERIFY(!w.window->Timer3.isActive());
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive());
     click(ui->cmdPoint);
     QCOMPARE(ui->txtRecord->text(), QStringLiteral("20"));
 
@@ -169,7 +169,7 @@ void TstRecordSim::closeDuringDownload()
 {
     SimWindow w({});
     QVERIFY(w.start());
-    QTRY_VERIFY(!w.window->Timer3.isActive());
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive());
     QTimer::singleShot(1300, w.window.get(), &QWidget::close);
     QElapsedTimer t;
     t.start();
@@ -199,7 +199,7 @@ void TstRecordSim::fastReadOnAPacedLine()
     SimWindow w({"--pace", "9600"});
     QVERIFY(w.start());
     auto *ui = w.ui();
-    QTRY_VERIFY(!w.window->Timer3.isActive());
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive());
 
     w.window->findChild<QPushButton *>(QStringLiteral("cmdFastRead"))->click();
     QVERIFY2(w.messages.shown.isEmpty(), qPrintable(w.messages.lastText()));
