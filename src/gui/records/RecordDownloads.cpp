@@ -78,7 +78,7 @@ bool RecordDownloads::recordDownloadEnds(const std::function<void()> &command)
 void RecordDownloads::readAllPages()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
             m_pages.readPages(true);
             return m_cleared;
@@ -89,7 +89,7 @@ void RecordDownloads::readAllPages()
 void RecordDownloads::readFast()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
             readFastNow();
             return m_cleared;
@@ -156,7 +156,7 @@ void RecordDownloads::readFastNow()
 void RecordDownloads::readPagesByCount()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
             m_pages.readPages(false);
             return m_cleared;
@@ -167,7 +167,7 @@ void RecordDownloads::readPagesByCount()
 void RecordDownloads::readOnePage()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
             m_ctx.form.ui->SSTab2->lower(); // PicCounter lies over it
             m_pages.readOnePage();
@@ -179,7 +179,7 @@ void RecordDownloads::readOnePage()
 void RecordDownloads::readOneRecord()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, true, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Allowed, [this] {
         runReported([this] {
             // A step by hand may be the one the timed download waited for
             // to end after.
@@ -191,7 +191,8 @@ void RecordDownloads::readOneRecord()
 void RecordDownloads::startRecordDownload()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] { m_records.start(); });
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused,
+                          [this] { m_records.start(); });
 }
 
 void RecordDownloads::timerTick()
