@@ -233,13 +233,13 @@ RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, CommandGate &gate)
 
 RequestCycle::~RequestCycle() = default;
 
-std::optional<Cycle> RequestCycle::begin(bool clearState)
+std::optional<Cycle> RequestCycle::begin(StateText state)
 {
     if (busy() || m_waiter.stopped())
         return std::nullopt;
     m_gate.begin(CommandGate::Activity::Cycle);
     m_commandText.clear();
-    if (clearState)
+    if (state == StateText::Cleared)
         m_display.setStateText(QString());
     m_display.setCommandText(QString());
     return Cycle(this);

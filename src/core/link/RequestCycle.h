@@ -116,10 +116,11 @@ public:
     RequestCycle(SerialLine &line, Waiter &waiter, CommandGate &gate);
     ~RequestCycle();
 
-    // Starts a cycle: empties the command text, txtCommand and, when
-    // clearState, txtState. Nothing when another cycle runs or the program
-    // is closing.
-    std::optional<Cycle> begin(bool clearState = true);
+    // Starts a cycle: empties the command text, txtCommand and, unless
+    // kept, txtState. Nothing when another cycle runs or the program is
+    // closing.
+    enum class StateText { Cleared, Kept };
+    std::optional<Cycle> begin(StateText state = StateText::Cleared);
     bool busy() const { return m_gate.running(CommandGate::Activity::Cycle); }
 
     // The whole cycle for a plain 8-byte frame. Returns the

@@ -49,7 +49,7 @@ void FastDownload::stop()
     m_stopped = true;
 }
 
-FastDownload::Result FastDownload::run(bool allPages)
+FastDownload::Result FastDownload::run(Extent extent)
 {
     Result r;
     Waiter &waiter = m_ctx.link.waiter();
@@ -76,7 +76,7 @@ FastDownload::Result FastDownload::run(bool allPages)
     }
     r.recordCount = *store.count;
     r.pointer = *store.pointer;
-    if (allPages) {
+    if (extent == Extent::WholeMemory) {
         r.pages = PageDownload::kFixedPages;
     } else if (r.recordCount == 0) {
         r.end = Result::End::NoRecords;

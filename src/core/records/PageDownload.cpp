@@ -18,8 +18,9 @@ void PageDownload::stop()
     m_stopped = true;
 }
 
-void PageDownload::readPages(bool wholeMemory)
+void PageDownload::readPages(Extent extent)
 {
+    const bool wholeMemory = extent == Extent::WholeMemory;
     if (!lineReady(m_ctx, m_view))
         return;
 

@@ -28,7 +28,7 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
     bool heard = false; // some attempt got bytes
     while (result.reads < qMax(1, plan.reads)) {
         // txtState keeps the last good reply while a page is read.
-        auto cycle = ctx.link.begin(false);
+        auto cycle = ctx.link.begin(RequestCycle::StateText::Kept);
         if (!cycle) {
             if (result.reads == 0)
                 result.status = PageRead::Status::Busy;

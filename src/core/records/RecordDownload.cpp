@@ -38,8 +38,9 @@ void RecordDownload::start()
     m_view.startSteps(kStepMs);
 }
 
-void RecordDownload::step(bool timed)
+void RecordDownload::step(Step kind)
 {
+    const bool timed = kind == Step::Timed;
     const bool downloading = running();
     const auto fail = [&](const QString &why) {
         if (timed)

@@ -80,7 +80,7 @@ void RecordDownloads::readAllPages()
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
     records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
-            m_pages.readPages(true);
+            m_pages.readPages(records::PageDownload::Extent::WholeMemory);
             return m_cleared;
         });
     });
@@ -112,7 +112,7 @@ void RecordDownloads::readFastNow()
         showCounter(QString::number(p.page - 1));
     };
     fast.onPage = [this](qint64, const QString &text) { appendData(text); };
-    const records::FastDownload::Result r = fast.run(false);
+    const records::FastDownload::Result r = fast.run(records::FastDownload::Extent::RecordPages);
     if (m_ctx.link.waiter().stopped())
         return; // the program is closing: nothing more to show
     showProgress(false);
@@ -158,7 +158,7 @@ void RecordDownloads::readPagesByCount()
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
     records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
-            m_pages.readPages(false);
+            m_pages.readPages(records::PageDownload::Extent::PageCount);
             return m_cleared;
         });
     });
@@ -183,7 +183,9 @@ void RecordDownloads::readOneRecord()
         runReported([this] {
             // A step by hand may be the one the timed download waited for
             // to end after.
-            return recordDownloadEnds([this] { m_records.step(false); }) || m_gapFilled;
+            return recordDownloadEnds(
+                       [this] { m_records.step(records::RecordDownload::Step::ByHand); }) ||
+                   m_gapFilled;
         });
     });
 }
@@ -209,7 +211,10 @@ void RecordDownloads::timerTick()
         return;
     }
     m_ctx.gate.runIfFree([this] {
-        runReported([this] { return recordDownloadEnds([this] { m_records.step(true); }); });
+        runReported([this] {
+            return recordDownloadEnds(
+                [this] { m_records.step(records::RecordDownload::Step::Timed); });
+        });
     });
 }
 

@@ -175,7 +175,7 @@ void TestRequestCycle::lateAnswerOfAnEarlierRead()
         QCOMPARE(int(cycle->takeAnswer(baud).answer.kind), int(Answer::Kind::None));
     }
     b.waiter.advance(after);
-    auto cycle = b.link.begin(false);
+    auto cycle = b.link.begin(RequestCycle::StateText::Kept);
     cycle->prepare();
     if (after == 0) {
         // Quiet for twice the 200 ms wait after the late answer's last byte.

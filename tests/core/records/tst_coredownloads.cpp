@@ -42,7 +42,7 @@ void TstCoreDownloads::pagesShowTheirProgress()
     RecordingView view;
     view.pages = QStringLiteral("3");
     PageDownload download(rig.ctx, view);
-    download.readPages(false);
+    download.readPages(PageDownload::Extent::PageCount);
 
     QCOMPARE(view.counters, (QStringList{"0", "1", "2"}));
     QCOMPARE(view.data, pageText(rig.logger, 1) + gapText(200, 200) + pageText(rig.logger, 3));
@@ -66,7 +66,7 @@ void TstCoreDownloads::stopEndsBeforeTheNextPage()
         if (page == QStringLiteral("2"))
             download.stop();
     };
-    download.readPages(true);
+    download.readPages(PageDownload::Extent::WholeMemory);
 
     QVERIFY(downloading);
     QCOMPARE(view.count, QString::number(PageDownload::kFixedRecords));
@@ -92,7 +92,7 @@ void TstCoreDownloads::recordStepsUntilTheCount()
     QVERIFY(download.running());
     QCOMPARE(view.stepMs, RecordDownload::kStepMs);
     for (int tick = 0; tick < 3; ++tick)
-        download.step(true);
+        download.step(RecordDownload::Step::Timed);
 
     QVERIFY(!download.running());
     QCOMPARE(view.stepMs, 0);
