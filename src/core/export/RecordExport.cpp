@@ -5,6 +5,7 @@
 #include "core/export/WorkbookSheet.h"
 #include "core/files/FileWriting.h"
 #include "core/link/CommandGate.h"
+#include "core/link/NumberText.h"
 #include "core/link/RequestCycle.h"
 #include "core/records/RecordMessages.h"
 #include "core/settings/ProgramFolder.h"
