@@ -3,6 +3,7 @@
 // step-timer download, "停止", and what the operator is told when a download
 // cannot read everything, cannot start or is cut short by closing the window.
 #include "Clicks.h"
+#include "FileSizeLimit.h"
 #include "HexBytes.h"
 #include "TestRig.h"
 
@@ -1245,21 +1246,17 @@ void TstDownloads::fileThatFillsUpEndsTheDownload()
     rig.writeFile(QStringLiteral("data.txt"), earlier + "\r\n");
     const qint64 limit = earlier.size() + 2 + (byRecord ? 200 : 700);
 
-    rlimit old{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = rlim_t(limit);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    if (byRecord) {
-        click(ui->cmdRedall);
-        for (int k = 0; k < 4 && rig.window->records().stepTimer().isActive(); ++k)
-            rig.tick();
-    } else {
-        click(ui->CmdReadByPage);
+    {
+        const FileSizeLimit full(rlim_t(limit));
+        QVERIFY(full.ok());
+        if (byRecord) {
+            click(ui->cmdRedall);
+            for (int k = 0; k < 4 && rig.window->records().stepTimer().isActive(); ++k)
+                rig.tick();
+        } else {
+            click(ui->CmdReadByPage);
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(rig.logger.sent.size(), requests);
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
