@@ -2,6 +2,7 @@
 // sends, how it waits, and what it makes of each kind of reply.
 #include "CoreRig.h"
 
+#include "core/link/Frame.h"
 #include "core/link/RegisterRead.h"
 
 #include <QTest>
