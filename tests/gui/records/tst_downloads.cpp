@@ -1247,7 +1247,7 @@ void TstDownloads::fileThatFillsUpEndsTheDownload()
     const qint64 limit = earlier.size() + 2 + (byRecord ? 200 : 700);
 
     {
-        const FileSizeLimit full(rlim_t(limit));
+        const FileSizeLimit full{rlim_t(limit)};
         QVERIFY(full.ok());
         if (byRecord) {
             click(ui->cmdRedall);
