@@ -1,8 +1,8 @@
 #include "cli/LoggerLink.h"
 
 #include "core/device/DeviceReplies.h"
-#include "core/link/RegisterRead.h"
 #include "core/link/Hex.h"
+#include "core/link/RegisterRead.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/SerialSettings.h"
 

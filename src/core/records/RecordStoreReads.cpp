@@ -18,8 +18,8 @@ std::optional<quint16> pointerOf(const RegisterReply &r)
 // Reads count registers at reg, for waitMs or with onReply only as long as
 // its reply needs, and shows every byte that came; nothing when the program
 // closed during the wait.
-std::optional<RegisterReply> readShown(RequestCycle &link, Cycle &cycle, quint16 reg,
-                                       quint16 count, qint32 waitMs, const LineTiming *onReply)
+std::optional<RegisterReply> readShown(RequestCycle &link, Cycle &cycle, quint16 reg, quint16 count,
+                                       qint32 waitMs, const LineTiming *onReply)
 {
     const RegisterReply r =
         readRegisters(cycle, {link.stationId().value_or(0), 0x03, reg, count},
@@ -52,8 +52,7 @@ void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *
         return;
     // The count is a signed 16-bit number: a high byte of 0x80 or more does
     // not give one, and the count stays empty.
-    if (const auto n =
-            count->ok() ? device::registerValue(count->frame, 0) : std::nullopt)
+    if (const auto n = count->ok() ? device::registerValue(count->frame, 0) : std::nullopt)
         view.showCount(*n);
 
     cycle->discardInput();

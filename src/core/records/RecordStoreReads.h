@@ -14,7 +14,7 @@ class StoreView
 {
 public:
     virtual ~StoreView() = default;
-    virtual void showCount(std::optional<qint64> count) = 0;     // txtRecord
+    virtual void showCount(std::optional<qint64> count) = 0;      // txtRecord
     virtual void showPointer(std::optional<quint16> pointer) = 0; // txtRecPoint
     virtual void showPages(std::optional<qint64> pages) = 0;      // txtRecPages
 };

@@ -1,8 +1,8 @@
 #include "gui/records/RecordDownloads.h"
 
 #include "core/history/HistoryRecords.h"
-#include "core/link/QtSerialLine.h"
 #include "core/link/NumberText.h"
+#include "core/link/QtSerialLine.h"
 #include "core/records/DownloadSteps.h"
 #include "core/records/FastDownload.h"
 #include "core/records/RecordMessages.h"

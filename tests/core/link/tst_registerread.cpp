@@ -80,9 +80,9 @@ void TstRegisterRead::waitsInParts()
     auto cycle = b.link.begin();
     cycle->prepare();
     QList<qint32> waitsBefore;
-    const RegisterReply r = readRegisters(
-        *cycle, {2, 0x03, 0x27, 1},
-        ReplyWait{100, 2, [&] { waitsBefore = b.waiter.waits; }, nullptr});
+    const RegisterReply r =
+        readRegisters(*cycle, {2, 0x03, 0x27, 1},
+                      ReplyWait{100, 2, [&] { waitsBefore = b.waiter.waits; }, nullptr});
     QCOMPARE(waitsBefore, (QList<qint32>{100, 100}));
     QCOMPARE(r.values(), QList<quint16>{7});
 }
