@@ -12,6 +12,7 @@
 #include "gui/charts/CurveWindow.h"
 #include "gui/history/HistoryKeeper.h"
 #include "gui/history/HistoryWindow.h"
+#include "gui/live/LiveReading.h"
 #include "gui/records/RecordDownloads.h"
 #include "ui_frmMain.h"
 

@@ -10,6 +10,7 @@
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/QtSerialLine.h"
 #include "core/records/RecordText.h"
+#include "gui/records/RecordDownloads.h"
 #include "gui/window/MainWindow.h"
 #include "ui_frmMain.h"
 
