@@ -34,7 +34,7 @@ inline QString fullMemoryText(const std::function<QByteArray(int n)> &record)
         const QByteArray r = record(n);
         memory.replace((n - 1) * 28, r.size(), r);
     }
-    return tq::ShowHex(memory);
+    return tq::replyEcho(memory);
 }
 
 inline double median(QList<double> v)

@@ -7,8 +7,8 @@
 #include "RecordedMessages.h"
 #include "VirtualWaiter.h"
 
-#include "core/export/RecordCurves.h"
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordCurves.h"
+#include "core/analysis/RecordStatistics.h"
 #include "gui/charts/CurveDisplay.h"
 #include "gui/charts/CurveWindow.h"
 #include "gui/window/MainWindow.h"

@@ -4,7 +4,7 @@
 // built and painted), the statistics alone, and the count of the range.
 #include "TestRig.h"
 
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordStatistics.h"
 #include "core/history/HistoryCurves.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RecordBytes.h"

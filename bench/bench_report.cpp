@@ -6,7 +6,7 @@
 #include "BenchData.h"
 #include "FakeLogger.h"
 
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/RecordBytes.h"
 #include "report/PdfReport.h"

@@ -44,7 +44,6 @@ struct Display final : tq::LinkDisplay {
     void setStateText(const QString &) override {}
     QString stateText() const override { return {}; }
     void showLamp(tq::Lamp) override {}
-    QString stationIdText() const override { return QStringLiteral("2"); }
 };
 } // namespace
 
@@ -55,6 +54,7 @@ int main(int argc, char *argv[])
     QuietLine line;
     Display display;
     tq::RequestCycle link(line, waiter, display);
+    link.setStation(2);
 
     // A window's worth of background events: a 100 ms timer keeps ticking.
     QTimer background;

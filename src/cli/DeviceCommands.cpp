@@ -12,6 +12,7 @@
 #include "core/link/NumberText.h"
 #include "core/link/PortKeeper.h"
 #include "core/live/LiveValues.h"
+#include "core/records/RecordStoreWrites.h"
 #include "core/records/RecordText.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/ProgramState.h"
@@ -101,56 +102,6 @@ bool awaitPort(LoggerLink &logger, std::optional<qint64> limitS)
 
 } // namespace
 
-std::optional<qint64> Context::whole(const QString &name, qint64 lo, qint64 hi,
-                                     Result *failure) const
-{
-    if (!options.isSet(name))
-        return std::nullopt;
-    const QString text = options.value(name);
-    const auto v = number::whole(text, lo, hi, number::Rounding::Exact);
-    if (!v)
-        *failure = fail(kUsage, QStringLiteral("--%1 应为 %2 到 %3 的整数，而不是“%4”")
-                                    .arg(name)
-                                    .arg(lo)
-                                    .arg(hi)
-                                    .arg(text));
-    return v;
-}
-
-std::optional<Format> Context::format(Result *failure) const
-{
-    const QString text = options.value(QStringLiteral("format"));
-    const auto f = output::parseFormat(text);
-    if (!f)
-        *failure =
-            fail(kUsage, QStringLiteral("--format 应为 text、csv 或 json，而不是“%1”").arg(text));
-    return f;
-}
-
-std::optional<int> Context::valuesPerRecord(int lowest, int highest, Result *failure)
-{
-    if (options.isSet(QStringLiteral("values"))) {
-        const auto v = whole(QStringLiteral("values"), lowest, highest, failure);
-        return v ? std::optional<int>(int(*v)) : std::nullopt;
-    }
-    QString cause;
-    const auto setup = ModuleSetup::readFile(folder.file(settingsfile::kModuleFile), &cause);
-    if (!setup) {
-        *failure = fail(kFile, cause.replace(u'\n', u' '));
-        return std::nullopt;
-    }
-    if (setup->valuesPerRecord < lowest || setup->valuesPerRecord > highest) {
-        *failure =
-            fail(kUsage, QStringLiteral("ModSet.set 的每条记录数值个数为 %1，这里用不了（应为 "
-                                        "%2 到 %3）；请用 --values 指定")
-                             .arg(setup->valuesPerRecord)
-                             .arg(lowest)
-                             .arg(highest));
-        return std::nullopt;
-    }
-    return int(setup->valuesPerRecord);
-}
-
 Result info(Context &ctx)
 {
     Result failure;
@@ -194,10 +145,7 @@ Result info(Context &ctx)
     // The pages a download must fetch, as 读记录信息 shows them; empty when
     // the pointer did not come.
     const QString pages =
-        pointer.word(0)
-            ? QString::number(
-                  records::pagesFromPointer(QString::number(*pointer.word(0))).value_or(0))
-            : QString();
+        pointer.word(0) ? QString::number(records::pagesFromPointer(*pointer.word(0))) : QString();
 
     if (*format == Format::Text) {
         printLabelled({
@@ -473,8 +421,8 @@ Result interval(Context &ctx)
     LoggerLink &logger = *ctx.logger;
 
     if (seconds) {
-        const WriteResult w = logger.link().ModbusSetReg(0x00, quint8(device::kIntervalRegister),
-                                                         int(*seconds >> 8), int(*seconds & 0xFF));
+        const WriteResult w = logger.link().writeRegister(0x00, quint8(device::kIntervalRegister),
+                                                          int(*seconds >> 8), int(*seconds & 0xFF));
         if (w != WriteResult::Sent || logger.stopped())
             return logger.notSent();
         if (Result refused = logger.written(); !refused.ok())
@@ -569,26 +517,24 @@ Result clear(Context &ctx)
     LoggerLink &logger = *ctx.logger;
     RequestCycle &link = logger.link();
 
+    // Each write must go out and be acknowledged before the next one goes.
+    Result stopped;
+    const auto acknowledged = [&](WriteResult w, const std::optional<QString> &) {
+        if (w != WriteResult::Sent || logger.stopped())
+            stopped = logger.notSent();
+        else
+            stopped = logger.written();
+        return stopped.ok();
+    };
     if (count) {
-        WriteResult w = WriteResult::Sent;
-        link.ModbusSetRegs(device::kRecordCountRegister, QByteArray(2, '\0'), &w);
-        if (w != WriteResult::Sent || logger.stopped())
-            return logger.notSent();
-        if (Result refused = logger.written(); !refused.ok())
-            return refused;
-        w = link.ModbusSetCoil(0x00, device::kTakeRecordCountCoil, 1);
-        if (w != WriteResult::Sent || logger.stopped())
-            return logger.notSent();
-        if (Result refused = logger.written(); !refused.ok())
-            return refused;
+        records::clearCount(link, acknowledged);
+        if (!stopped.ok())
+            return stopped;
     }
     if (pointer) {
-        WriteResult w = WriteResult::Sent;
-        link.ModbusSetRegs(device::kRecordPointerRegister, QByteArray(4, '\0'), &w);
-        if (w != WriteResult::Sent || logger.stopped())
-            return logger.notSent();
-        if (Result refused = logger.written(); !refused.ok())
-            return refused;
+        records::clearPointer(link, acknowledged);
+        if (!stopped.ok())
+            return stopped;
     }
 
     Result result;

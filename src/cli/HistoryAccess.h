@@ -3,7 +3,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/RecordOutput.h"
 
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
 #include "core/history/HistoryStore.h"
 
 #include <QDateTime>

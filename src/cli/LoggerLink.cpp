@@ -1,8 +1,8 @@
 #include "cli/LoggerLink.h"
 
 #include "core/device/DeviceReplies.h"
-#include "core/link/Frame.h"
 #include "core/link/Hex.h"
+#include "core/link/RegisterRead.h"
 #include "core/settings/ProgramFolder.h"
 #include "core/settings/SerialSettings.h"
 
@@ -16,7 +16,7 @@ constexpr int kShownBytes = 16;
 
 QString shownBytes(const QByteArray &bytes)
 {
-    QString text = ShowHex(bytes.first(qMin<qsizetype>(bytes.size(), kShownBytes))).trimmed();
+    QString text = replyEcho(bytes.first(qMin<qsizetype>(bytes.size(), kShownBytes))).trimmed();
     if (bytes.size() > kShownBytes)
         text += QStringLiteral(" …（共 %1 字节）").arg(bytes.size());
     return text;
@@ -51,9 +51,10 @@ std::optional<quint16> Read::word(int k) const
 
 LoggerLink::LoggerLink(const ProgramFolder &folder, ProgramState &state, FrameTrace *trace)
     : m_port(folder.path(), m_waiter), m_traced(m_port, trace), m_gate(m_waiter),
-      m_link(m_traced, m_waiter, *this, m_gate), m_context{m_link, m_gate, m_traced, folder, state},
+      m_link(m_traced, m_waiter, m_gate), m_context{m_link, m_gate, m_traced, folder, state},
       m_keeper(m_traced, m_gate)
 {
+    m_link.setStation(m_station);
     m_context.keeper = &m_keeper;
 }
 
@@ -95,21 +96,24 @@ Read LoggerLink::read(quint8 station, quint8 function, quint16 reg, quint16 coun
     if (!cycle || !cycle->portOpen())
         return r;
     cycle->prepare();
-    const Reception got = cycle->transactRead(frame::read(station, function, reg, count), waitMs);
+    const RegisterReply got =
+        readRegisters(*cycle, {station, function, reg, count}, ReplyWait::fixed(waitMs));
     if (m_waiter.stopped() || !cycle->portOpen())
         return r;
     r.received = got.received;
-    r.frame = got.answer.frame;
-    switch (got.answer.kind) {
-    case Answer::Kind::Reply:
+    r.frame = got.frame;
+    switch (got.failure) {
+    case RegisterReply::Failure::None:
         r.kind = Read::Kind::Answered;
         break;
-    case Answer::Kind::Exception:
+    case RegisterReply::Failure::Refused:
         r.kind = Read::Kind::Refused;
         break;
-    case Answer::Kind::None:
-    case Answer::Kind::Ambiguous:
-        r.kind = got.received.isEmpty() ? Read::Kind::NoReply : Read::Kind::Damaged;
+    case RegisterReply::Failure::NoReply:
+        r.kind = Read::Kind::NoReply;
+        break;
+    case RegisterReply::Failure::Damaged:
+        r.kind = Read::Kind::Damaged;
         break;
     }
     return r;

@@ -6,7 +6,6 @@
 #include "core/CoreContext.h"
 #include "core/link/CommandGate.h"
 #include "core/link/EventLoopWaiter.h"
-#include "core/link/LinkDisplay.h"
 #include "core/link/PortKeeper.h"
 #include "core/link/PortLine.h"
 #include "core/link/RequestCycle.h"
@@ -52,18 +51,22 @@ struct Read {
 
 // The core's request cycle on the port, as the window has it, without the
 // window: no boxes, no lamps; the station is the --address.
-class LoggerLink final : private LinkDisplay
+class LoggerLink final
 {
 public:
     LoggerLink(const ProgramFolder &folder, ProgramState &state, FrameTrace *trace);
-    ~LoggerLink() override;
+    ~LoggerLink();
 
     // Opens the port at the rate (8N1). A failure names the port and why.
     // netMarginMs, when not negative, replaces the network margin of a TCP
     // port.
     Result open(const PortName &port, qint32 baud, qint64 netMarginMs = -1);
 
-    void setStation(quint8 station) { m_station = station; }
+    void setStation(quint8 station)
+    {
+        m_station = station;
+        m_link.setStation(station);
+    }
     quint8 station() const { return m_station; }
 
     RequestCycle &link() { return m_link; }
@@ -103,12 +106,6 @@ public:
     static constexpr qint32 kReadWaitMs = 200;
 
 private:
-    void setCommandText(const QString &) override {}
-    void setStateText(const QString &) override {}
-    QString stateText() const override { return {}; }
-    void showLamp(Lamp) override {}
-    QString stationIdText() const override { return QString::number(m_station); }
-
     EventLoopWaiter m_waiter;
     PortLine m_port;
     TracedLine m_traced;

@@ -7,8 +7,8 @@
 #include "cli/RecordInput.h"
 #include "cli/RecordOutput.h"
 
-#include "core/export/RecordCurves.h"
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordCurves.h"
+#include "core/analysis/RecordStatistics.h"
 #include "core/files/FileWriting.h"
 #include "core/files/TextFile.h"
 #include "core/records/RecordMessages.h"

@@ -20,7 +20,9 @@ Fetched fetchRecords(LoggerLink &logger, bool all,
         progress(p.page, p.pages);
     };
     *stop = [&download] { download.stop(); };
-    const records::FastDownload::Result r = download.run(all);
+    const records::FastDownload::Result r =
+        download.run(all ? records::FastDownload::Extent::WholeMemory
+                         : records::FastDownload::Extent::RecordPages);
     *stop = nullptr;
 
     f.dataText = r.dataText;

@@ -39,7 +39,7 @@ void FrameTrace::frame(const QDateTime &at, const char *direction, const QByteAr
     const QString line =
         QStringLiteral("%1 %2%3 crc=%4\n")
             .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), QLatin1String(direction),
-                 ShowHex(bytes), QLatin1String(wholeFrame(bytes) ? "ok" : "bad"));
+                 replyEcho(bytes), QLatin1String(wholeFrame(bytes) ? "ok" : "bad"));
     const QByteArray utf8 = line.toUtf8();
     if (m_file.write(utf8) != utf8.size() || !m_file.flush())
         m_error = QStringLiteral("跟踪文件 %1 无法写入：%2").arg(m_name, m_file.errorString());

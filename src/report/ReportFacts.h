@@ -2,8 +2,8 @@
 
 #include "report/ReportData.h"
 
-#include "core/export/RecordCurves.h"
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordCurves.h"
+#include "core/analysis/RecordStatistics.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "report/ReportData.h"
 
 #include "core/alarms/AlarmSettings.h"
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
 #include "core/history/HistoryTypes.h"
 
 // The records of a downloaded text, as the window's curves and `stats` read

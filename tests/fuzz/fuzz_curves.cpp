@@ -2,8 +2,8 @@
 // does: V from the first byte, limits from the next two (none for 0x80).
 #include "FuzzInput.h"
 
-#include "core/export/RecordCurves.h"
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordCurves.h"
+#include "core/analysis/RecordStatistics.h"
 
 #include <algorithm>
 #include <cmath>

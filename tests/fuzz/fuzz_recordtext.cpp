@@ -1,4 +1,4 @@
-// The decoded line of one record (DoneData), fed both with the data text of
+// The decoded line of one record (recordLine), fed both with the data text of
 // an arbitrary reply and with arbitrary text.
 #include "FuzzInput.h"
 
@@ -7,11 +7,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString fromReply = tq::records::DoneData(tq::ShowModbusDateHex(fuzzBytes(data, size)));
+    const QString fromReply = tq::records::recordLine(tq::replyDataHex(fuzzBytes(data, size)));
     // A decoded line has at most 16 values.
     FUZZ_CHECK(fromReply.count(QStringLiteral("  ")) <= 16);
 
-    tq::records::DoneData(fuzzText(data, size));
+    tq::records::recordLine(fuzzText(data, size));
     tq::records::fileItem(fuzzText(data, size));
     tq::records::pagesFromPointer(fuzzText(data, size));
     return 0;

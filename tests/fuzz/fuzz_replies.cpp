@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray reply = fuzzBytes(data, size);
 
-    const QString echo = tq::ShowHex(reply);
+    const QString echo = tq::replyEcho(reply);
     FUZZ_CHECK(echo.size() == 3 * reply.size());
-    const QString dataText = tq::ShowModbusDateHex(reply);
+    const QString dataText = tq::replyDataHex(reply);
     FUZZ_CHECK(dataText.isEmpty() || dataText.size() == 3 * (reply.size() - 5));
-    FUZZ_CHECK(tq::CommandEcho(reply).size() == 3 * reply.size());
+    FUZZ_CHECK(tq::requestEcho(reply).size() == 3 * reply.size());
 
     // The register count of the request rides in the first byte.
     const int maxLength = size > 0 ? data[0] : 0;

@@ -11,7 +11,7 @@
 #include "report/ReportFacts.h"
 #include "report/ReportRecords.h"
 
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
 
 #include <QCryptographicHash>
 #include <QtTest>

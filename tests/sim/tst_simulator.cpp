@@ -32,12 +32,11 @@ constexpr qint32 kWaitMs = 200;
 const char *const kClock = "2015-07-30 08:44:24"; // a Thursday
 
 struct Display final : LinkDisplay {
-    QString command, state, station = QStringLiteral("2");
+    QString command, state;
     void setCommandText(const QString &t) override { command = t; }
     void setStateText(const QString &t) override { state = t; }
     QString stateText() const override { return state; }
     void showLamp(Lamp) override {}
-    QString stationIdText() const override { return station; }
 };
 
 // Our own link layer on the simulator's line, reached as COM1 through the
@@ -46,6 +45,7 @@ struct Line {
     explicit Line(const SimProcess &sim) : serial(sim.folder())
     {
         serial.setCommPort(sim.comPort());
+        link.setStation(2);
     }
     QtSerialLine serial;
     EventLoopWaiter waiter;
@@ -305,7 +305,7 @@ void TestSimulator::readsRegisterFamilies()
     Line &line = *m_shared->line;
     QCOMPARE(line.read(quint8(device), 3, quint16(reg), quint16(expected.size())), expected);
     // The reply shown is the one libmodbus framed.
-    QVERIFY(line.display.state.startsWith(ShowHex(QByteArray(1, char(device)) + '\x03')));
+    QVERIFY(line.display.state.startsWith(replyEcho(QByteArray(1, char(device)) + '\x03')));
 }
 
 void TestSimulator::liveValuesChangeAndCarryTheSpecialChannels()
@@ -388,7 +388,7 @@ void TestSimulator::intervalWriteIsReadBack()
     Bench b(quietArgs());
     QVERIFY(b.start());
     Line &line = *b.line;
-    QCOMPARE(line.link.ModbusSetReg(0x00, 0x2D, 0x00, 0x3C), WriteResult::Sent);
+    QCOMPARE(line.link.writeRegister(0x00, 0x2D, 0x00, 0x3C), WriteResult::Sent);
     QCOMPARE(line.display.state, QStringLiteral(" 02 06 00 2D 00 3C 19 E1")); // the echo
     QCOMPARE(line.read(2, 3, 0x2D, 1), QList<int>{60});
     QCOMPARE(line.read(2, 3, 0x29, 1), QList<int>{1}); // recording
@@ -469,21 +469,21 @@ void TestSimulator::storeClearsAndManualRecord()
     Line &line = *b.line;
 
     WriteResult result{};
-    QCOMPARE(line.link.ModbusSetRegs(0x26, hex("00 00"), &result).left(15),
+    QCOMPARE(line.link.writeRegisters(0x26, hex("00 00"), &result).left(15),
              QStringLiteral(" 02 10 00 26 00"));
     QCOMPARE(result, WriteResult::Sent);
-    QCOMPARE(line.link.ModbusSetCoil(0x00, 0x03, 1), WriteResult::Sent);
+    QCOMPARE(line.link.writeCoil(0x00, 0x03, 1), WriteResult::Sent);
     QCOMPARE(line.read(2, 3, 0x26, 2), (QList<int>{0, 280})); // the pointer stays
 
-    QVERIFY(line.link.ModbusSetRegs(0x27, hex("00 00 00 00")).startsWith(" 02 10 00 27 00 02"));
+    QVERIFY(line.link.writeRegisters(0x27, hex("00 00 00 00")).startsWith(" 02 10 00 27 00 02"));
     QCOMPARE(line.read(2, 3, 0x26, 3), (QList<int>{0, 0, 0}));
     QCOMPARE(line.memory(0, 14), QByteArray(28, char(0xFF)));
 
     // Only clearing is offered.
     QVERIFY(isException(line.ask(frame::writeRegisters(2, 0x26, hex("00 05"))), 16, 3));
 
-    QCOMPARE(line.link.ModbusSetCoil(0x00, 0x00, 1), WriteResult::Sent);
-    QCOMPARE(line.display.state, ShowHex(hex("02 05 00 00 FF 00 8C 09")));
+    QCOMPARE(line.link.writeCoil(0x00, 0x00, 1), WriteResult::Sent);
+    QCOMPARE(line.display.state, replyEcho(hex("02 05 00 00 FF 00 8C 09")));
     QCOMPARE(line.read(2, 3, 0x26, 2), (QList<int>{1, 28}));
     const QByteArray record = line.memory(0, 14);
     QCOMPARE(record.left(4), hex("5B 5D 15 07"));

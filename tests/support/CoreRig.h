@@ -19,6 +19,7 @@ struct CoreRig {
     CoreRig()
     {
         logger.open();
+        link.setStation(2);
         waiter.nextArrival = [this](qint64 now) { return logger.nextArrivalAfter(now); };
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/link/NumberText.h"
+#include "core/records/DownloadSteps.h"
 #include "core/records/DownloadView.h"
 #include "core/records/RecordText.h"
 
@@ -10,7 +12,7 @@
 // What a download shows, kept instead of shown: it stands in for the window.
 struct RecordingView final : tq::records::DownloadView {
     QString count = QStringLiteral("0");
-    QString number = QStringLiteral("1");
+    QString numberBox = QStringLiteral("1");
     QString pages = QStringLiteral("0");
     QString data;
     QString done;
@@ -20,10 +22,11 @@ struct RecordingView final : tq::records::DownloadView {
     int stepMs = 0;
     std::function<void(const QString &)> onCounter;
 
-    QString recordCountText() const override { return count; }
-    QString numberText() const override { return number; }
-    void setNumberText(const QString &text) override { number = text; }
-    QString pageCountText() const override { return pages; }
+    // The boxes' texts, read as the window reads them.
+    std::optional<qint64> recordCount() const override { return tq::records::intOf(count); }
+    std::optional<double> number() const override { return tq::number::parse(numberBox); }
+    void setNumber(double n) override { numberBox = tq::records::plainDecimal(n); }
+    std::optional<double> pageCount() const override { return tq::number::parse(pages); }
     void showWholeMemory(qint64 records, qint64, qint64 p) override
     {
         count = QString::number(records);

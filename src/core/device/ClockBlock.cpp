@@ -26,7 +26,7 @@ std::optional<WriteResult> ClockBlockWrite::run(const ClockBlock &block,
     for (const BlockWrite &w : writes) {
         if (m_stopped)
             return std::nullopt;
-        const WriteResult r = m_link.ModbusSetReg(0x00, w.reg, w.high, w.low);
+        const WriteResult r = m_link.writeRegister(0x00, w.reg, w.high, w.low);
         if (m_link.waiter().stopped())
             return std::nullopt;
         if (r != WriteResult::Sent && r != WriteResult::PortClosed)
@@ -37,7 +37,7 @@ std::optional<WriteResult> ClockBlockWrite::run(const ClockBlock &block,
         if (ended())
             return std::nullopt;
     }
-    const WriteResult coil = m_link.ModbusSetCoil(0x00, block.coil, 1);
+    const WriteResult coil = m_link.writeCoil(0x00, block.coil, 1);
     if (progress && (coil == WriteResult::Sent || coil == WriteResult::PortClosed))
         progress(++done);
     return coil;

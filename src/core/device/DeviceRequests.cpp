@@ -1,6 +1,6 @@
 #include "core/device/DeviceRequests.h"
 
-#include "core/link/Frame.h"
+#include "core/link/RegisterRead.h"
 
 namespace tq::device {
 
@@ -13,11 +13,12 @@ void readRegisters(RequestCycle &link, quint8 device, quint16 reg, quint16 count
     cycle->prepare();
     // txtState shows every byte that came; only the answer to this request
     // is decoded.
-    const Reception r = cycle->transactRead(frame::read(device, 0x03, reg, count), kReadWaitMs);
+    const RegisterReply r =
+        readRegisters(*cycle, {device, 0x03, reg, count}, ReplyWait::fixed(kReadWaitMs));
     if (echo == Echo::BeforeDecode)
         cycle->showReply(r.received);
-    if (r.answered())
-        decode(r.answer.frame);
+    if (r.ok())
+        decode(r.frame);
     if (echo == Echo::AfterDecode)
         cycle->showReply(r.received);
 }

@@ -127,7 +127,7 @@ RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
     for (int j = 1; j <= tables.lastPiece(); ++j) {
         m_piece = j;
         m_view.showCounter(QString::number(j));
-        const auto limit = number::parse(m_view.limitText());
+        const auto limit = m_view.limit();
         if (!limit)
             return RunEnd::BadLimit;
         const double L = std::trunc(*limit);

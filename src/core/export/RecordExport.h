@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tq {
 
@@ -31,8 +32,8 @@ public:
     // The downloaded data text (txtReceive).
     virtual QString sourceText() const = 0;
     // The record limit (txtRecord), read at every piece: the operator may
-    // change it meanwhile.
-    virtual QString limitText() const = 0;
+    // change it meanwhile. Nothing when it is not a number.
+    virtual std::optional<double> limit() const = 0;
     // The decoded lines (txtHaveDone).
     virtual void clearLines() = 0;
     virtual void appendLine(const QString &line) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
 #include "core/history/HistoryTypes.h"
 
 #include <QList>

@@ -19,25 +19,25 @@ QString FormatHex(quint8 bb)
     return out;
 }
 
-QString ShowHex(const QByteArray &inx)
+QString replyEcho(const QByteArray &reply)
 {
     QString out;
-    out.reserve(inx.size() * 3);
-    for (char c : inx) {
+    out.reserve(reply.size() * 3);
+    for (char c : reply) {
         out.append(QLatin1Char(' '));
         appendByte(out, quint8(c));
     }
     return out;
 }
 
-QString ShowModbusDateHex(const QByteArray &inx)
+QString replyDataHex(const QByteArray &reply)
 {
-    if (inx.size() < 6)
+    if (reply.size() < 6)
         return {};
-    return ShowHex(inx.mid(3, inx.size() - 5));
+    return replyEcho(reply.mid(3, reply.size() - 5));
 }
 
-QString CommandEcho(const QByteArray &frame)
+QString requestEcho(const QByteArray &frame)
 {
     QString out;
     out.reserve(frame.size() * 3);

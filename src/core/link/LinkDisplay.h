@@ -7,7 +7,7 @@ namespace tq {
 enum class Lamp { Green, Yellow, Red };
 
 // What the request cycle shows and reads on the main window: the two
-// traffic boxes, the lamps and the device address box.
+// traffic boxes and the lamps.
 class LinkDisplay
 {
 public:
@@ -16,7 +16,6 @@ public:
     virtual void setStateText(const QString &text) = 0;   // txtState
     virtual QString stateText() const = 0;
     virtual void showLamp(Lamp lamp) = 0;
-    virtual QString stationIdText() const = 0; // txtStationID
 };
 
 } // namespace tq

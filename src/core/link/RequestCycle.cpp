@@ -48,9 +48,8 @@ void Cycle::send(const QByteArray &frame)
              ? LineTiming::wireMs(frame.size(), QtSerialLine::baudOf(link.m_line.settings()))
              : 0);
     link.m_lastWindowMs = 0;
-    link.m_lastCrc = frameCrc(frame);
     link.m_line.write(frame);
-    link.m_commandText += CommandEcho(frame);
+    link.m_commandText += requestEcho(frame);
     link.m_display.setCommandText(link.m_commandText);
 }
 
@@ -91,7 +90,7 @@ void Cycle::settle()
             // A late reply, or the rest of one: shown, never taken.
             dropped += more;
             quietFrom = now;
-            link.m_display.setStateText(ShowHex(dropped));
+            link.m_display.setStateText(replyEcho(dropped));
         }
         const qint64 until = qMin(quietFrom + s.quietMs, limit);
         if (now >= until || waiter.stopped() || !link.m_line.isOpen())
@@ -197,13 +196,7 @@ Reception Cycle::transactRead(const QByteArray &request, qint32 ms)
 
 void Cycle::showReply(const QByteArray &reply)
 {
-    m_link->m_display.setStateText(ShowHex(reply));
-}
-
-CrcBytes Cycle::crc16(const QByteArray &bytes, int j)
-{
-    m_link->m_lastCrc = Crc16(bytes, j);
-    return m_link->m_lastCrc;
+    m_link->m_display.setStateText(replyEcho(reply));
 }
 
 RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display,
@@ -216,15 +209,37 @@ RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &displa
       m_display(display), m_gate(*m_ownGate)
 {}
 
+namespace {
+// Where a cycle without a window shows its traffic: nowhere.
+class NoDisplay final : public LinkDisplay
+{
+public:
+    void setCommandText(const QString &) override {}
+    void setStateText(const QString &) override {}
+    QString stateText() const override { return {}; }
+    void showLamp(Lamp) override {}
+};
+
+LinkDisplay &noDisplay()
+{
+    static NoDisplay display;
+    return display;
+}
+} // namespace
+
+RequestCycle::RequestCycle(SerialLine &line, Waiter &waiter, CommandGate &gate)
+    : RequestCycle(line, waiter, noDisplay(), gate)
+{}
+
 RequestCycle::~RequestCycle() = default;
 
-std::optional<Cycle> RequestCycle::begin(bool clearState)
+std::optional<Cycle> RequestCycle::begin(StateText state)
 {
     if (busy() || m_waiter.stopped())
         return std::nullopt;
     m_gate.begin(CommandGate::Activity::Cycle);
     m_commandText.clear();
-    if (clearState)
+    if (state == StateText::Cleared)
         m_display.setStateText(QString());
     m_display.setCommandText(QString());
     return Cycle(this);
@@ -241,9 +256,9 @@ std::optional<QByteArray> RequestCycle::exchange(const QByteArray &frame, qint32
     return reply;
 }
 
-std::optional<quint8> RequestCycle::stationId() const
+std::optional<quint8> stationFromText(const QString &text)
 {
-    const auto v = number::whole(m_display.stationIdText(), 0, 255);
+    const auto v = number::whole(text, 0, 255);
     if (!v)
         return std::nullopt;
     return quint8(*v);
@@ -253,10 +268,9 @@ std::optional<quint8> RequestCycle::writeStationId() const
 {
     // A write to address 0 would be carried out by every logger on the line,
     // so writes go only to a device address 1-255.
-    const auto v = number::whole(m_display.stationIdText(), 1, 255);
-    if (!v)
+    if (!m_station || *m_station == 0)
         return std::nullopt;
-    return quint8(*v);
+    return m_station;
 }
 
 std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const
@@ -267,7 +281,7 @@ std::optional<quint8> RequestCycle::writeAddress(WriteResult *why) const
     return device;
 }
 
-WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho)
+WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QString *echo)
 {
     m_lastWrite = {};
     m_lastWriteRequest.clear();
@@ -284,8 +298,8 @@ WriteResult RequestCycle::runWrite(const QByteArray &frame, qint32 waitMs, QStri
     if (m_lastWrite.kind == WriteAnswer::Kind::NoReply ||
         m_lastWrite.kind == WriteAnswer::Kind::Damaged)
         owe(waitMs, reply.isEmpty() ? m_lastSentEnd : m_waiter.nowMs());
-    if (replyEcho)
-        *replyEcho = ShowHex(reply);
+    if (echo)
+        *echo = replyEcho(reply);
     else
         cycle->showReply(reply);
     return WriteResult::Sent;
@@ -298,36 +312,36 @@ bool isByte(int v)
 }
 } // namespace
 
-WriteResult RequestCycle::ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL)
+WriteResult RequestCycle::writeRegister(int registerHigh, int registerLow, int valueH, int valueL)
 {
     if (busy())
         return WriteResult::Busy;
-    if (!isByte(StartaddressH) || !isByte(StartAddL) || !isByte(valueH) || !isByte(valueL))
+    if (!isByte(registerHigh) || !isByte(registerLow) || !isByte(valueH) || !isByte(valueL))
         return WriteResult::BadArgument;
     WriteResult why = WriteResult::Sent;
     const auto device = writeAddress(&why);
     if (!device)
         return why;
-    return runWrite(frame::writeRegister(*device, quint8(StartaddressH), quint8(StartAddL),
+    return runWrite(frame::writeRegister(*device, quint8(registerHigh), quint8(registerLow),
                                          quint8(valueH), quint8(valueL)),
                     kRegisterWriteWaitMs, nullptr);
 }
 
-WriteResult RequestCycle::ModbusSetCoil(int StartaddressH, int StartAddL, int value)
+WriteResult RequestCycle::writeCoil(int coilHigh, int coilLow, int value)
 {
     if (busy())
         return WriteResult::Busy;
-    if (!isByte(StartaddressH) || !isByte(StartAddL))
+    if (!isByte(coilHigh) || !isByte(coilLow))
         return WriteResult::BadArgument;
     WriteResult why = WriteResult::Sent;
     const auto device = writeAddress(&why);
     if (!device)
         return why;
-    return runWrite(frame::writeCoil(*device, quint8(StartaddressH), quint8(StartAddL), value == 1),
+    return runWrite(frame::writeCoil(*device, quint8(coilHigh), quint8(coilLow), value == 1),
                     kCoilWriteWaitMs, nullptr);
 }
 
-QString RequestCycle::ModbusSetRegs(quint16 start, const QByteArray &data, WriteResult *result)
+QString RequestCycle::writeRegisters(quint16 start, const QByteArray &data, WriteResult *result)
 {
     WriteResult why = WriteResult::Sent;
     QString echo;

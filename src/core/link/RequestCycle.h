@@ -26,7 +26,7 @@ struct Reception {
 };
 
 // One request cycle in progress. While it lives, no other cycle can start:
-// the port, the command text and the last CRC belong to it. A command that
+// the port and the command text belong to it. A command that
 // sends several frames (one after another, never overlapping) keeps one
 // Cycle for all of them.
 class Cycle
@@ -42,7 +42,7 @@ public:
     // The yellow lamp, and whatever is waiting is discarded.
     void prepare();
     // Sends the frame and appends its echo to the command text
-    // shown in txtCommand. Its CRC becomes the program's last CRC.
+    // shown in txtCommand.
     void send(const QByteArray &frame);
     // The fixed wait for the reply, and what the way to the logger adds to
     // it; the window stays live.
@@ -77,9 +77,6 @@ public:
     // Drops the waiting input again (between two requests of one command).
     void discardInput();
 
-    // CRC-16 of bytes 0..j, kept as the program's last CRC.
-    CrcBytes crc16(const QByteArray &bytes, int j);
-
     RequestCycle &link() { return *m_link; }
 
 private:
@@ -93,12 +90,16 @@ private:
     RequestCycle *m_link;
 };
 
+// A device address as typed: the text read as a number and rounded (a half to
+// the even neighbour); nothing when it is not one or is outside 0-255.
+std::optional<quint8> stationFromText(const QString &text);
+
 // Result of a write that the caller may have to report.
 enum class WriteResult {
     Sent,        // the request went out (its reply is not examined)
     PortClosed,  // nothing sent: the port is closed
     Busy,        // nothing sent: another request cycle is waiting
-    BadAddress,  // nothing sent: txtStationID is not a device address 1-255
+    BadAddress,  // nothing sent: the station is not a device address 1-255
     BadArgument, // nothing sent: an address or value byte is outside 0-255
 };
 
@@ -111,12 +112,15 @@ class RequestCycle
 public:
     RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display, CommandGate &gate);
     RequestCycle(SerialLine &line, Waiter &waiter, LinkDisplay &display);
+    // Without a window: the traffic and the lamps are shown nowhere.
+    RequestCycle(SerialLine &line, Waiter &waiter, CommandGate &gate);
     ~RequestCycle();
 
-    // Starts a cycle: empties the command text, txtCommand and, when
-    // clearState, txtState. Nothing when another cycle runs or the program
-    // is closing.
-    std::optional<Cycle> begin(bool clearState = true);
+    // Starts a cycle: empties the command text, txtCommand and, unless
+    // kept, txtState. Nothing when another cycle runs or the program is
+    // closing.
+    enum class StateText { Cleared, Kept };
+    std::optional<Cycle> begin(StateText state = StateText::Cleared);
     bool busy() const { return m_gate.running(CommandGate::Activity::Cycle); }
 
     // The whole cycle for a plain 8-byte frame. Returns the
@@ -124,18 +128,20 @@ public:
     // port is closed.
     std::optional<QByteArray> exchange(const QByteArray &frame, qint32 waitMs);
 
-    // The device address of a request: txtStationID read as a number and
-    // rounded (a half to the even neighbour); nothing when outside 0-255.
-    std::optional<quint8> stationId() const;
+    // The device address that requests go to; nothing while there is none
+    // (the window's address box does not hold one).
+    void setStation(std::optional<quint8> station) { m_station = station; }
+    // The device address of a request; nothing when there is none.
+    std::optional<quint8> stationId() const { return m_station; }
     // The device address of a write: as stationId(), but 1-255 only.
     std::optional<quint8> writeStationId() const;
 
     // Function 6 / function 5 writes (their reply is shown, not examined).
-    WriteResult ModbusSetReg(int StartaddressH, int StartAddL, int valueH, int valueL);
-    WriteResult ModbusSetCoil(int StartaddressH, int StartAddL, int value);
+    WriteResult writeRegister(int registerHigh, int registerLow, int valueH, int valueL);
+    WriteResult writeCoil(int coilHigh, int coilLow, int value);
     // Function 16 (count = data.size() / 2, 1-127 registers). Returns the
     // reply echo, or the empty text when nothing was sent; *result tells why.
-    QString ModbusSetRegs(quint16 start, const QByteArray &data, WriteResult *result = nullptr);
+    QString writeRegisters(quint16 start, const QByteArray &data, WriteResult *result = nullptr);
 
     void DelayMs(qint32 ms) { m_waiter.delayMs(ms); }
 
@@ -145,7 +151,6 @@ public:
     QByteArray lastWriteRequest() const { return m_lastWriteRequest; }
 
     QString commandText() const { return m_commandText; }
-    CrcBytes lastCrc() const { return m_lastCrc; }
     SerialLine &line() { return m_line; }
     Waiter &waiter() { return m_waiter; }
     CommandGate &gate() { return m_gate; }
@@ -158,7 +163,7 @@ public:
 private:
     friend class Cycle;
     std::optional<quint8> writeAddress(WriteResult *why) const;
-    WriteResult runWrite(const QByteArray &frame, qint32 waitMs, QString *replyEcho);
+    WriteResult runWrite(const QByteArray &frame, qint32 waitMs, QString *echo);
 
     // The settling rule. A request whose reply did not come whole in time
     // may still be answered: the logger was slow, or it is still sending.
@@ -183,8 +188,8 @@ private:
     Waiter &m_waiter;
     LinkDisplay &m_display;
     CommandGate &m_gate;
+    std::optional<quint8> m_station;
     QString m_commandText;
-    CrcBytes m_lastCrc;
     qint64 m_lastSentAt = 0;
     qint64 m_lastSentEnd = 0;  // when the last request was all on the wire
     qint64 m_lastWindowMs = 0; // how long its reply was waited for

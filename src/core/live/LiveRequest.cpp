@@ -1,6 +1,6 @@
 #include "core/live/LiveRequest.h"
 
-#include "core/link/Frame.h"
+#include "core/link/RegisterRead.h"
 
 namespace tq::live {
 
@@ -8,9 +8,9 @@ namespace {
 constexpr qint32 kHalfWaitMs = 100;
 }
 
-LiveOutcome readModule(RequestCycle &link, quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5,
-                       const std::function<void()> &counted,
-                       const std::function<void(const QByteArray &)> &answered)
+LiveOutcome readLiveValues(RequestCycle &link, const Request &request,
+                           const std::function<void()> &counted,
+                           const std::function<void(const QByteArray &)> &answered)
 {
     auto cycle = link.begin();
     if (!cycle)
@@ -20,17 +20,17 @@ LiveOutcome readModule(RequestCycle &link, quint8 D1, quint8 d2, quint8 d3, quin
         return LiveOutcome::PortClosed;
     }
     cycle->prepare();
-    const QByteArray request = frame::build(D1, d2, d5, d3, 0, d4);
-    cycle->send(request);
-    cycle->wait(kHalfWaitMs);
-    cycle->wait(kHalfWaitMs);
-    counted();
-    const Reception reply = cycle->takeAnswer(request);
-    link.display().showLamp(reply.answered() ? Lamp::Green : Lamp::Red);
-    if (reply.answered())
-        answered(reply.answer.frame);
+    // Two half waits, and the count of requests goes on between the wait and
+    // the reply.
+    const RegisterRequest read{request.device, request.function, quint8(request.start - 1),
+                               request.count};
+    const RegisterReply reply =
+        readRegisters(*cycle, read, ReplyWait{kHalfWaitMs, 2, counted, nullptr});
+    link.display().showLamp(reply.ok() ? Lamp::Green : Lamp::Red);
+    if (reply.ok())
+        answered(reply.frame);
     cycle->showReply(reply.received);
-    return reply.answered() ? LiveOutcome::Answered : LiveOutcome::NoAnswer;
+    return reply.ok() ? LiveOutcome::Answered : LiveOutcome::NoAnswer;
 }
 
 } // namespace tq::live

@@ -18,10 +18,11 @@ std::optional<qint64> intOf(const QString &text)
 
 StepBound checkBound(DownloadView &view)
 {
-    const auto recordCount = intOf(view.recordCountText());
+    const auto recordCount = view.recordCount();
     if (!recordCount)
         return {StepBound::Bad, 0, message::badRecordCount()};
-    const auto number = intOf(view.numberText());
+    const auto given = view.number();
+    const auto number = given ? number::round(*given, number::Rounding::Floor) : std::nullopt;
     if (!number)
         return {StepBound::Bad, 0, message::badRecordNumber()};
     if (*recordCount < *number || *recordCount == 0) {
@@ -52,26 +53,26 @@ void placeBlock(DownloadView &view, qint64 address, int bytes, const PageRead &r
     view.trimAndAppendData(read.text);
 }
 
-bool mayStart(CoreContext &ctx, DownloadView &view, bool allowDuringRecords)
+bool mayStart(CoreContext &ctx, DownloadView &view, DuringRecords duringRecords)
 {
     if (ctx.link.waiter().stopped())
         return false;
     const CommandGate::Download now = ctx.gate.download();
     if (now == CommandGate::Download::Pages ||
-        (now == CommandGate::Download::Records && !allowDuringRecords)) {
+        (now == CommandGate::Download::Records && duringRecords == DuringRecords::Refused)) {
         view.tell(message::downloadRunning());
         return false;
     }
     return true;
 }
 
-void whenPortFree(CoreContext &ctx, DownloadView &view, bool allowDuringRecords,
+void whenPortFree(CoreContext &ctx, DownloadView &view, DuringRecords duringRecords,
                   const std::function<void()> &command)
 {
-    if (!mayStart(ctx, view, allowDuringRecords))
+    if (!mayStart(ctx, view, duringRecords))
         return;
-    ctx.gate.run([&ctx, &view, allowDuringRecords, command] {
-        if (mayStart(ctx, view, allowDuringRecords))
+    ctx.gate.run([&ctx, &view, duringRecords, command] {
+        if (mayStart(ctx, view, duringRecords))
             command();
     });
 }

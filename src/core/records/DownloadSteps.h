@@ -12,8 +12,8 @@
 // bound of a single step, and where the text of one block goes.
 namespace tq::records {
 
-// The number in a box rounded down to a whole number; nothing when the box
-// holds no number.
+// The number in a text rounded down to a whole number; nothing when the
+// text holds no number.
 std::optional<qint64> intOf(const QString &text);
 
 // The test a single step ("单页", "单条", a timed step) starts with: the
@@ -37,14 +37,17 @@ bool lineReady(CoreContext &ctx, DownloadView &view);
 // read leaves its mark where it is.
 void placeBlock(DownloadView &view, qint64 address, int bytes, const PageRead &read);
 
+// Whether a command may run while the record-by-record download runs.
+enum class DuringRecords { Refused, Allowed };
+
 // A download cannot start while another runs (a single record may be read
 // while the timed download runs); the operator is told so.
-bool mayStart(CoreContext &ctx, DownloadView &view, bool allowDuringRecords);
+bool mayStart(CoreContext &ctx, DownloadView &view, DuringRecords duringRecords);
 
 // Runs command when the port is free: a click while another command waits
 // for its reply runs after it. Told at once when it cannot run at all;
 // looked at again when it runs, as another download may have started.
-void whenPortFree(CoreContext &ctx, DownloadView &view, bool allowDuringRecords,
+void whenPortFree(CoreContext &ctx, DownloadView &view, DuringRecords duringRecords,
                   const std::function<void()> &command);
 
 } // namespace tq::records

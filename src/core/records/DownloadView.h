@@ -3,6 +3,7 @@
 #include "core/ProgressView.h"
 
 #include <QString>
+#include <optional>
 
 namespace tq::records {
 
@@ -13,13 +14,16 @@ class DownloadView : public virtual ProgressView
 public:
     virtual ~DownloadView() = default;
 
-    // The records the logger holds, as shown (txtRecord).
-    virtual QString recordCountText() const = 0;
-    // The page or record to read next (txtRecCount).
-    virtual QString numberText() const = 0;
-    virtual void setNumberText(const QString &text) = 0;
-    // The pages a download by count reads (txtRecPages).
-    virtual QString pageCountText() const = 0;
+    // The records the logger holds, as shown (txtRecord), rounded down;
+    // nothing when there is no such number.
+    virtual std::optional<qint64> recordCount() const = 0;
+    // The page or record to read next (txtRecCount), as given: a page
+    // number is used unrounded. Nothing when there is none.
+    virtual std::optional<double> number() const = 0;
+    virtual void setNumber(double number) = 0;
+    // The pages a download by count reads (txtRecPages); nothing when there
+    // is no such number.
+    virtual std::optional<double> pageCount() const = 0;
     // Count, pointer and pages of a download of the whole memory.
     virtual void showWholeMemory(qint64 records, qint64 pointer, qint64 pages) = 0;
 

@@ -19,22 +19,22 @@ struct StoreCapture final : StoreView {
     std::optional<qint64> count;
     std::optional<qint64> pointer;
 
-    void setCountText(const QString &text) override
+    void showCount(std::optional<qint64> n) override
     {
-        count = number::whole(text, 0, 65535);
+        count = n;
         if (shown)
-            shown->setCountText(text);
+            shown->showCount(n);
     }
-    void setPointerText(const QString &text) override
+    void showPointer(std::optional<quint16> p) override
     {
-        pointer = number::whole(text, 0, 65535);
+        pointer = p;
         if (shown)
-            shown->setPointerText(text);
+            shown->showPointer(p);
     }
-    void setPagesText(const QString &text) override
+    void showPages(std::optional<qint64> pages) override
     {
         if (shown)
-            shown->setPagesText(text);
+            shown->showPages(pages);
     }
 };
 } // namespace
@@ -46,14 +46,14 @@ FastDownload::FastDownload(CoreContext &ctx, qint32 baud) : m_ctx(ctx)
 
 void FastDownload::stop()
 {
-    m_ctx.state.continueFlag = false;
+    m_stopped = true;
 }
 
-FastDownload::Result FastDownload::run(bool allPages)
+FastDownload::Result FastDownload::run(Extent extent)
 {
     Result r;
     Waiter &waiter = m_ctx.link.waiter();
-    m_ctx.state.continueFlag = true;
+    m_stopped = false;
     const CommandGate::Mark downloading(m_ctx.gate, CommandGate::Activity::PageDownload);
 
     StoreCapture store;
@@ -64,7 +64,7 @@ FastDownload::Result FastDownload::run(bool allPages)
             return r;
         }
         readCountAndPointer(m_ctx.link, store, &m_timing);
-        if (waiter.stopped() || !m_ctx.state.continueFlag) {
+        if (waiter.stopped() || m_stopped) {
             r.end = Result::End::Stopped;
             return r;
         }
@@ -76,7 +76,7 @@ FastDownload::Result FastDownload::run(bool allPages)
     }
     r.recordCount = *store.count;
     r.pointer = *store.pointer;
-    if (allPages) {
+    if (extent == Extent::WholeMemory) {
         r.pages = PageDownload::kFixedPages;
     } else if (r.recordCount == 0) {
         r.end = Result::End::NoRecords;
@@ -87,7 +87,7 @@ FastDownload::Result FastDownload::run(bool allPages)
 
     int silentPages = 0; // pages in a row with no byte back
     for (qint64 page = 1; page <= r.pages; ++page) {
-        if (!m_ctx.state.continueFlag || waiter.stopped()) {
+        if (m_stopped || waiter.stopped()) {
             r.end = Result::End::Stopped;
             break;
         }

@@ -47,8 +47,9 @@ public:
 
     // Ends the download before its next page.
     void stop();
-    // allPages: all 327 pages of the memory, else the pages holding records.
-    Result run(bool allPages);
+    // All 327 pages of the memory, or the pages holding records.
+    enum class Extent { RecordPages, WholeMemory };
+    Result run(Extent extent);
 
     // Reads of the count and pointer before the download gives up.
     static constexpr int kInfoReads = 3;
@@ -59,6 +60,7 @@ public:
 private:
     CoreContext &m_ctx;
     LineTiming m_timing;
+    bool m_stopped = false;
 };
 
 } // namespace tq::records

@@ -15,28 +15,28 @@ namespace tq::records {
 
 void PageDownload::stop()
 {
-    m_ctx.state.continueFlag = false;
+    m_stopped = true;
 }
 
-void PageDownload::readPages(bool wholeMemory)
+void PageDownload::readPages(Extent extent)
 {
+    const bool wholeMemory = extent == Extent::WholeMemory;
     if (!lineReady(m_ctx, m_view))
         return;
 
     qint64 last = kFixedPages - 1;
     if (!wholeMemory) {
-        const QString count = m_view.pageCountText();
-        const auto pages = number::parse(count);
+        const auto pages = m_view.pageCount();
         const auto rounded =
             pages ? number::round(*pages - 1, number::Rounding::HalfEven) : std::nullopt;
         if (!rounded)
             return m_view.tell(message::badPageCount());
         if (*rounded > kLastByteAddress / kPageBytes)
-            return m_view.tell(message::tooManyPages(count.trimmed()));
+            return m_view.tell(message::tooManyPages(plainDecimal(*pages)));
         last = *rounded;
     }
 
-    m_ctx.state.continueFlag = true;
+    m_stopped = false;
     m_view.clearTexts();
     m_view.showProgress(true);
     if (wholeMemory)
@@ -51,7 +51,7 @@ void PageDownload::readPages(bool wholeMemory)
         const CommandGate::Mark downloading(m_ctx.gate, CommandGate::Activity::PageDownload);
         for (qint64 i = 0; i <= last; ++i) {
             m_view.showCounter(QString::number(i));
-            if (!m_ctx.state.continueFlag)
+            if (m_stopped)
                 break;
             // A page lost for one missing reply is asked again; after a page
             // that got no byte at all, the next is asked once.
@@ -94,7 +94,7 @@ void PageDownload::readPages(bool wholeMemory)
     QStringList report;
     if (!cause.isEmpty())
         report.append(cause);
-    const qint64 records = intOf(m_view.recordCountText()).value_or(0);
+    const qint64 records = m_view.recordCount().value_or(0);
     if (!missed.isEmpty())
         report.append(message::pagesMissed(missed, recordsOnPages(missed, records)));
     if (next <= last) {
@@ -115,16 +115,16 @@ void PageDownload::readOnePage()
         return m_view.tell(bound.why);
     if (bound.kind == StepBound::Past)
         return;
-    const QString numberText = m_view.numberText();
+    // The page number is used as given here, not rounded down.
+    const double number = *m_view.number();
+    const QString numberText = plainDecimal(number);
     if (!lineReady(m_ctx, m_view))
         return;
 
-    // The page number is used as typed here, not rounded down.
-    const double number = *number::parse(numberText);
     const double start = (number - 1) * kPageBytes;
     const auto address = number::round(start, number::Rounding::HalfEven);
     if (!address || *address < 0 || *address > kLastByteAddress)
-        return m_view.tell(message::pageOutOfRange(numberText.trimmed(), plainDecimal(start)));
+        return m_view.tell(message::pageOutOfRange(numberText, plainDecimal(start)));
 
     const PageRead read =
         ReadPage(m_ctx, *address, kPageRegisters, ReadPlan{nullptr, kReadsPerPage, true});
@@ -138,10 +138,10 @@ void PageDownload::readOnePage()
     m_view.showCounter(numberText);
     m_ctx.link.display().setStateText(read.text);
     placeBlock(m_view, *address, 2 * kPageRegisters, read);
-    m_view.setNumberText(plainDecimal(number + 1));
+    m_view.setNumber(number + 1);
     QStringList report;
     if (!read.good())
-        report.append(message::pageNotRead(numberText.trimmed()));
+        report.append(message::pageNotRead(numberText));
     if (read.fileFailed)
         report.append(message::pageFileFailed(read.fileError));
     if (!report.isEmpty())

@@ -27,7 +27,8 @@ public:
     // (the pages of the page count). Commands clicked meanwhile run between
     // two pages. Pages that could not be read keep their place as gap marks
     // and are named at the end, with the records on them.
-    void readPages(bool wholeMemory);
+    enum class Extent { PageCount, WholeMemory };
+    void readPages(Extent extent);
     // "单页": the page the number box names, into the place of its gap mark
     // when it has one; the number goes on by one.
     void readOnePage();
@@ -37,6 +38,7 @@ public:
 private:
     CoreContext &m_ctx;
     DownloadView &m_view;
+    bool m_stopped = false; // "停止" came during the download under way
 };
 
 } // namespace tq::records

@@ -28,7 +28,7 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
     bool heard = false; // some attempt got bytes
     while (result.reads < qMax(1, plan.reads)) {
         // txtState keeps the last good reply while a page is read.
-        auto cycle = ctx.link.begin(false);
+        auto cycle = ctx.link.begin(RequestCycle::StateText::Kept);
         if (!cycle) {
             if (result.reads == 0)
                 result.status = PageRead::Status::Busy;
@@ -49,10 +49,9 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
         if (reply.answered()) {
             const QByteArray &answer = reply.answer.frame;
             if (markersInPlace(answer.mid(3, answer.size() - 5), address)) {
-                cycle->crc16(answer, int(answer.size()) - 3);
                 cycle->showReply(reply.received);
                 result.status = PageRead::Status::Good;
-                result.text = ShowModbusDateHex(answer);
+                result.text = replyDataHex(answer);
                 break;
             }
             // Another block's data: an earlier request's late reply. This

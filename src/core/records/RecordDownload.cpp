@@ -23,12 +23,12 @@ void RecordDownload::start()
 {
     if (!lineReady(m_ctx, m_view))
         return;
-    if (!intOf(m_view.recordCountText()))
+    if (!m_view.recordCount())
         return m_view.tell(message::badRecordCount());
-    if (!intOf(m_view.numberText()))
+    const auto given = m_view.number();
+    if (!given || !number::round(*given, number::Rounding::Floor))
         return m_view.tell(message::badRecordNumber());
 
-    m_ctx.state.continueFlag = true;
     m_view.clearTexts();
     m_view.showProgress(true);
     m_ctx.gate.begin(CommandGate::Activity::RecordDownload);
@@ -38,8 +38,9 @@ void RecordDownload::start()
     m_view.startSteps(kStepMs);
 }
 
-void RecordDownload::step(bool timed)
+void RecordDownload::step(Step kind)
 {
+    const bool timed = kind == Step::Timed;
     const bool downloading = running();
     const auto fail = [&](const QString &why) {
         if (timed)
@@ -57,7 +58,8 @@ void RecordDownload::step(bool timed)
             end(QString());
         return;
     }
-    const QString numberText = m_view.numberText();
+    const double number = *m_view.number();
+    const QString numberText = plainDecimal(number);
     const qint64 recordNumber = bound.number;
     if (!m_ctx.line.isOpen())
         return fail(downloading ? message::portLost() : message::portClosed());
@@ -65,8 +67,7 @@ void RecordDownload::step(bool timed)
         return fail(message::badStation());
     const double start = (double(recordNumber) - 1) * kRecordBytes;
     if (start < 0 || start > kLastByteAddress)
-        return fail(message::recordOutOfRange(numberText.trimmed(), plainDecimal(start)));
-    const double number = *number::parse(numberText);
+        return fail(message::recordOutOfRange(numberText, plainDecimal(start)));
 
     const PageRead read = [&] {
         const CommandGate::Mark reading(m_ctx.gate, CommandGate::Activity::RecordRead);
@@ -78,7 +79,7 @@ void RecordDownload::step(bool timed)
         return fail(downloading ? message::portLost() : message::portClosed());
 
     m_view.showAddress(plainDecimal(start));
-    const QString done = m_view.appendDone(DoneData(read.text) + QLatin1Char('\n'));
+    const QString done = m_view.appendDone(recordLine(read.text) + QLatin1Char('\n'));
     QString dataError;
     // data.txt gets all the decoded lines after every step.
     const bool dataSaved =
@@ -86,7 +87,7 @@ void RecordDownload::step(bool timed)
     m_view.showCounter(numberText);
     m_ctx.link.display().setStateText(read.text);
     placeBlock(m_view, qint64(start), 2 * kRecordRegisters, read);
-    m_view.setNumberText(plainDecimal(number + 1));
+    m_view.setNumber(number + 1);
 
     QStringList trouble;
     if (read.fileFailed)
@@ -97,7 +98,7 @@ void RecordDownload::step(bool timed)
         if (timed && downloading)
             m_missed.append(recordNumber);
         else if (!timed)
-            trouble.prepend(message::recordNotRead(numberText.trimmed()));
+            trouble.prepend(message::recordNotRead(numberText));
     }
     // A file that cannot take its line ends the download: what is read from
     // now on could not be kept.

@@ -24,7 +24,8 @@ public:
     void start();
     // One step: by hand, or a tick of the timed download. A timed step that
     // cannot go on ends the download; one by hand tells why.
-    void step(bool timed);
+    enum class Step { ByHand, Timed };
+    void step(Step kind);
     // "停止": ends the timed download, after the step that waits for its
     // record when one does.
     void stop();

@@ -2,7 +2,7 @@
 
 #include "core/device/DeviceReplies.h"
 #include "core/device/Registers.h"
-#include "core/link/Frame.h"
+#include "core/link/RegisterRead.h"
 #include "core/records/RecordText.h"
 
 namespace tq::records {
@@ -10,20 +10,20 @@ namespace tq::records {
 namespace {
 // The pointer is a byte address, so all 16 bits count; nothing when no frame
 // answered the request.
-std::optional<quint16> pointerOf(const Reception &r)
+std::optional<quint16> pointerOf(const RegisterReply &r)
 {
-    return r.answered() ? device::registerWord(r.answer.frame, 0) : std::nullopt;
+    return r.word(0);
 }
 
 // Reads count registers at reg, for waitMs or with onReply only as long as
 // its reply needs, and shows every byte that came; nothing when the program
 // closed during the wait.
-std::optional<Reception> readShown(RequestCycle &link, Cycle &cycle, quint16 reg, quint16 count,
-                                   qint32 waitMs, const LineTiming *onReply)
+std::optional<RegisterReply> readShown(RequestCycle &link, Cycle &cycle, quint16 reg, quint16 count,
+                                       qint32 waitMs, const LineTiming *onReply)
 {
-    const QByteArray request = frame::read(link.stationId().value_or(0), 0x03, reg, count);
-    const Reception r =
-        onReply ? cycle.awaitRead(request, *onReply) : cycle.transactRead(request, waitMs);
+    const RegisterReply r =
+        readRegisters(cycle, {link.stationId().value_or(0), 0x03, reg, count},
+                      onReply ? ReplyWait::untilAnswered(*onReply) : ReplyWait::fixed(waitMs));
     if (link.waiter().stopped())
         return std::nullopt;
     cycle.showReply(r.received);
@@ -32,10 +32,8 @@ std::optional<Reception> readShown(RequestCycle &link, Cycle &cycle, quint16 reg
 
 void showPointer(StoreView &view, quint16 pointer)
 {
-    const QString text = QString::number(pointer);
-    view.setPointerText(text);
-    if (const auto pages = pagesFromPointer(text))
-        view.setPagesText(QString::number(*pages));
+    view.showPointer(pointer);
+    view.showPages(pagesFromPointer(pointer));
 }
 } // namespace
 
@@ -44,7 +42,7 @@ void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *
     auto cycle = link.begin();
     if (!cycle)
         return;
-    view.setCountText(QString());
+    view.showCount(std::nullopt);
     if (!cycle->portOpen())
         return;
     cycle->prepare();
@@ -54,9 +52,8 @@ void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *
         return;
     // The count is a signed 16-bit number: a high byte of 0x80 or more does
     // not give one, and the count stays empty.
-    if (const auto n =
-            count->answered() ? device::registerValue(count->answer.frame, 0) : std::nullopt)
-        view.setCountText(QString::number(*n));
+    if (const auto n = count->ok() ? device::registerValue(count->frame, 0) : std::nullopt)
+        view.showCount(*n);
 
     cycle->discardInput();
     const auto reply =
@@ -68,8 +65,8 @@ void readCountAndPointer(RequestCycle &link, StoreView &view, const LineTiming *
     } else {
         // A pointer and page count left over from an earlier read would send
         // the next page download to the wrong pages.
-        view.setPointerText(QString());
-        view.setPagesText(QString());
+        view.showPointer(std::nullopt);
+        view.showPages(std::nullopt);
     }
 }
 
@@ -78,7 +75,7 @@ void readPointer(RequestCycle &link, StoreView &view)
     auto cycle = link.begin();
     if (!cycle || !cycle->portOpen())
         return;
-    view.setPointerText(QString());
+    view.showPointer(std::nullopt);
     cycle->prepare();
     const auto reply =
         readShown(link, *cycle, device::kRecordPointerRegister, 2, kPointerAloneWaitMs, nullptr);

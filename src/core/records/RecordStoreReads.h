@@ -3,18 +3,20 @@
 #include "core/link/RequestCycle.h"
 
 #include <QString>
+#include <optional>
 
 namespace tq::records {
 
 // The reads of the frame "有效记录总数（及指针）": the record count, and the
 // record pointer with the pages it takes a download to reach it.
+// Nothing shown empties the place.
 class StoreView
 {
 public:
     virtual ~StoreView() = default;
-    virtual void setCountText(const QString &text) = 0;   // txtRecord
-    virtual void setPointerText(const QString &text) = 0; // txtRecPoint
-    virtual void setPagesText(const QString &text) = 0;   // txtRecPages
+    virtual void showCount(std::optional<qint64> count) = 0;      // txtRecord
+    virtual void showPointer(std::optional<quint16> pointer) = 0; // txtRecPoint
+    virtual void showPages(std::optional<qint64> pages) = 0;      // txtRecPages
 };
 
 inline constexpr qint32 kCountWaitMs = 200;

@@ -21,6 +21,11 @@ std::optional<qint64> pagesFromPointer(const QString &pointerText)
     return *whole / kPageBytes + 1; // C++ division truncates, like the integer division
 }
 
+qint64 pagesFromPointer(quint16 pointer)
+{
+    return pointer / kPageBytes + 1;
+}
+
 namespace {
 std::optional<qint64> hexPiece(const QString &piece)
 {
@@ -35,12 +40,12 @@ std::optional<qint64> hexPiece(const QString &piece)
 }
 } // namespace
 
-QString DoneData(const QString &RecData)
+QString recordLine(const QString &recordData)
 {
-    if (RecData.isEmpty())
+    if (recordData.isEmpty())
         return {};
     // The text starts with a blank, so piece k (k >= 1) is record byte k - 1.
-    const QStringList piece = RecData.split(QLatin1Char(' '));
+    const QStringList piece = recordData.split(QLatin1Char(' '));
     const qsizetype H = piece.size() - 1;
     if (H < 13 || piece[1] != QLatin1String("5B") || piece[2] != QLatin1String("5D"))
         return {};

@@ -21,12 +21,14 @@ constexpr qint64 kLastByteAddress = 65535; // the request has 16 address bits
 // divided by the 200 bytes of a page without the remainder, plus one.
 // Nothing when the text is not a number (an empty box included).
 std::optional<qint64> pagesFromPointer(const QString &pointerText);
+// The same for a pointer as the logger gives it.
+qint64 pagesFromPointer(quint16 pointer);
 
 // The readable line of one record text (" 5B 5D 15 07 ..."): the six time
 // fields with their unit words, then every value as "#00.00" (words from
 // 0x3100 negative) and two blanks, "--" for a missing reading (FFFF). The
 // empty text when the record cannot be decoded.
-QString DoneData(const QString &RecData);
+QString recordLine(const QString &recordData);
 
 // The mark that stands in the data text for a block of the record memory
 // that could not be read: " [GAP:200+200]" for the 200 bytes from address

@@ -12,7 +12,6 @@ struct ProgramState {
     static constexpr int kAccountEntries = accounts::kTableEntries;
 
     bool portReady = false;       // set once the port has been opened
-    bool continueFlag = false;    // cleared by "停止" to end a download
     qint16 valuesPerRecord = 6;   // V: third field of ModSet.set
     qint16 channelsPerModule = 0; // first field of ModSet.set
     qint16 moduleCount = 0;       // fourth field of ModSet.set

@@ -1,6 +1,6 @@
 #include "gui/charts/CurveDisplay.h"
 
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
 #include "core/link/NumberText.h"
 #include "gui/charts/CurveWindow.h"
 #include "gui/form/MainForm.h"

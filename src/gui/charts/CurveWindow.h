@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/export/RecordCurves.h"
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordCurves.h"
+#include "core/analysis/RecordStatistics.h"
 #include "core/history/HistoryTypes.h"
 #include "gui/charts/ReportMaking.h"
 #include "gui/window/AppContext.h"

@@ -80,7 +80,7 @@ void AddressAndBaud::change(quint8 fixedByte, const QLineEdit *current,
         if (!to)
             return;
         device::tellWriteResult(m_ctx,
-                                m_ctx.link.ModbusSetReg(fixedByte, *from, *to / 256, *to % 256));
+                                m_ctx.link.writeRegister(fixedByte, *from, *to / 256, *to % 256));
     });
 }
 

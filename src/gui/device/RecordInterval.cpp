@@ -46,9 +46,9 @@ void RecordInterval::set()
                                          QStringLiteral("时间间隔"), QStringLiteral("秒"));
         if (!v)
             return;
-        device::tellWriteResult(m_ctx, m_ctx.link.ModbusSetReg(kIntervalRegister >> 8,
-                                                               kIntervalRegister & 0xFF, *v / 256,
-                                                               *v % 256));
+        device::tellWriteResult(m_ctx, m_ctx.link.writeRegister(kIntervalRegister >> 8,
+                                                                kIntervalRegister & 0xFF, *v / 256,
+                                                                *v % 256));
     });
 }
 

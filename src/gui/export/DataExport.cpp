@@ -1,6 +1,7 @@
 #include "gui/export/DataExport.h"
 
 #include "core/export/OfficeProbe.h"
+#include "core/link/NumberText.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "ui_frmMain.h"
@@ -47,9 +48,9 @@ QString DataExport::sourceText() const
     return m_ctx.form.ui->txtReceive->toPlainText();
 }
 
-QString DataExport::limitText() const
+std::optional<double> DataExport::limit() const
 {
-    return m_ctx.form.ui->txtRecord->text();
+    return number::parse(m_ctx.form.ui->txtRecord->text());
 }
 
 void DataExport::clearLines()

@@ -35,7 +35,7 @@ public:
 private:
     // ExportView, on the boxes and the progress panel of the form.
     QString sourceText() const override;
-    QString limitText() const override;
+    std::optional<double> limit() const override;
     void clearLines() override;
     void appendLine(const QString &line) override;
     void showStage(const QString &text) override;

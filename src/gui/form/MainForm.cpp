@@ -183,10 +183,6 @@ MainForm::MainForm(QWidget *parent) : QWidget(parent), ui(new Ui::frmMain)
     ui->ImgYellow->setPixmap(lampPixmap(QColor(230, 190, 0)));
     ui->imgNotConnected->setPixmap(lampPixmap(QColor(200, 0, 0)));
     showLamp(Lamp::Red);
-
-    Timer2.setInterval(3000);
-    Timer3.setInterval(300);
-    Timer4.setInterval(100);
 }
 
 MainForm::~MainForm()

@@ -42,17 +42,12 @@ public:
         return findChild<T *>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
     }
 
-    QTimer Timer2; // cyclic live reading
-    QTimer Timer3; // record-by-record download
-    QTimer Timer4; // no handler
-    QTimer Timer5; // no interval: never ticks
-
     // LinkDisplay
     void setCommandText(const QString &text) override;
     void setStateText(const QString &text) override;
     QString stateText() const override;
     void showLamp(Lamp lamp) override;
-    QString stationIdText() const override;
+    QString stationIdText() const; // txtStationID
 
     // The lamp brought to the front last.
     Lamp lampInFront() const { return m_lamp; }

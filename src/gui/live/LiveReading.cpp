@@ -45,7 +45,8 @@ LiveReading::LiveReading(AppContext &ctx, HistoryKeeper &history, QObject *paren
     connect(ui->comDoOnce, &QPushButton::clicked, this, &LiveReading::readOnce);
     connect(ui->cmdOneM, &QPushButton::clicked, this, &LiveReading::startCycle);
     connect(ui->cmdStopOnce, &QPushButton::clicked, this, &LiveReading::stopCycle);
-    connect(&ctx.form.Timer2, &QTimer::timeout, this, &LiveReading::tick);
+    m_cycleTimer.setInterval(kCycleMs);
+    connect(&m_cycleTimer, &QTimer::timeout, this, &LiveReading::tick);
     if (ctx.keeper)
         connect(ctx.keeper, &PortKeeper::wentAway, this, &LiveReading::showNotCurrent);
 }
@@ -66,7 +67,7 @@ void LiveReading::readOnce()
 {
     m_ctx.gate.run([this] {
         if (const auto r = request(true))
-            ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+            readLiveValues(*r);
     });
 }
 
@@ -81,12 +82,12 @@ void LiveReading::startCycle()
     }
     m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
     // The first read comes one interval after the click.
-    m_ctx.form.Timer2.start(*ms);
+    m_cycleTimer.start(*ms);
 }
 
 void LiveReading::stopCycle()
 {
-    m_ctx.form.Timer2.stop();
+    m_cycleTimer.stop();
     m_ctx.form.ui->lblCounter->setText(QStringLiteral("0"));
     // Nothing reads any more: a port that went is no longer waited for.
     if (m_ctx.keeper)
@@ -108,7 +109,7 @@ void LiveReading::tickNow()
     if (counterValue(counter) > kCounterBound)
         counter->setText(QStringLiteral("0"));
     if (r && m_ctx.state.portReady)
-        ReadModule(r->device, r->function, quint8(r->start - 1), r->count, 0);
+        readLiveValues(*r);
 }
 
 void LiveReading::addToCounter()
@@ -117,18 +118,18 @@ void LiveReading::addToCounter()
     counter->setText(QString::number(counterValue(counter) + 1));
 }
 
-void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5)
+void LiveReading::readLiveValues(const live::Request &request)
 {
     const QDateTime at = m_ctx.now();
     // A read on a closed port gets no reply as surely as one the logger
     // leaves unanswered; one refused because another cycle waits is no read.
     QByteArray reply;
-    const live::LiveOutcome outcome = live::readModule(
-        m_ctx.link, D1, d2, d3, d4, d5, [this] { addToCounter(); },
-        [this, d4, &reply](const QByteArray &answer) {
+    const live::LiveOutcome outcome = live::readLiveValues(
+        m_ctx.link, request, [this] { addToCounter(); },
+        [this, &request, &reply](const QByteArray &answer) {
             reply = answer;
             m_lastReading = m_ctx.now();
-            DoData(answer, d4);
+            showLiveValues(answer, request.count);
         });
     if (outcome == live::LiveOutcome::NoAnswer || outcome == live::LiveOutcome::PortClosed)
         showNotCurrent();
@@ -136,17 +137,17 @@ void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 
         m_history.keepLive(history::liveReadingOf(reply, at));
 }
 
-void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)
+void LiveReading::showLiveValues(const QByteArray &reply, quint8 count)
 {
-    if (inx.size() < 6) {
+    if (reply.size() < 6) {
         // An answer without values leaves no box current.
         for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k)
             setCurrent(k, false);
         m_ctx.form.ui->lblLiveState->clear();
         return;
     }
-    m_ctx.form.setStateText(ShowHex(inx));
-    const QStringList texts = live::replyValueTexts(inx, MaxLength);
+    m_ctx.form.setStateText(replyEcho(reply));
+    const QStringList texts = live::replyValueTexts(reply, count);
     for (int k = 0; k < m_ctx.form.txtValue1.size(); ++k) {
         if (k < texts.size())
             m_ctx.form.txtValue1.at(k)->setText(texts.at(k));

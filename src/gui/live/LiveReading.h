@@ -6,14 +6,15 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 
 namespace tq {
 
 class HistoryKeeper;
 
 // The live reading on the tab "实时采集": one read of the logger's channel
-// values ("单次") or a read at every tick of Timer2 ("循环" / "停止"). Every
-// read goes into the current logger's history with the computer's time,
+// values ("单次") or a read at every tick of the cycle timer ("循环" /
+// "停止"). Every read goes into the current logger's history with the computer's time,
 // one that got no reply as such a mark.
 // A value is shown as current only while it is: a box that the last valid
 // reply filled shows yellow digits; after a read without one, or when the
@@ -25,19 +26,22 @@ class LiveReading : public QObject
 public:
     LiveReading(AppContext &ctx, HistoryKeeper &history, QObject *parent = nullptr);
 
-    // One live request: device D1, function d2, register d5:d3, d4 registers.
-    // Refused without a trace while another request cycle waits.
-    void ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 d5);
-    // Shows the values of a reply to a request for MaxLength registers.
-    void DoData(const QByteArray &inx, quint8 MaxLength);
+    // One live request. Refused without a trace while another request cycle
+    // waits.
+    void readLiveValues(const live::Request &request);
+    // Shows the values of a reply to a request for count registers.
+    void showLiveValues(const QByteArray &reply, quint8 count);
     // Every box as not current: no valid reply came, or the port went.
     void showNotCurrent();
 
-    // The handlers of "单次", "循环", "停止" and of a Timer2 tick.
+    // The handlers of "单次", "循环", "停止" and of a tick of the cycle timer.
     void readOnce();
     void startCycle();
     void stopCycle();
     void tick();
+    // The timer of the cyclic reading ("循环" sets its interval).
+    QTimer &cycleTimer() { return m_cycleTimer; }
+    static constexpr int kCycleMs = 3000;
 
 private:
     std::optional<live::Request> request(bool tellOperator);
@@ -48,6 +52,7 @@ private:
     AppContext &m_ctx;
     HistoryKeeper &m_history;
     QDateTime m_lastReading; // when the last valid reply came
+    QTimer m_cycleTimer;
 };
 
 } // namespace tq

@@ -1,6 +1,7 @@
 #include "gui/records/RecordDownloads.h"
 
 #include "core/history/HistoryRecords.h"
+#include "core/link/NumberText.h"
 #include "core/link/QtSerialLine.h"
 #include "core/records/DownloadSteps.h"
 #include "core/records/FastDownload.h"
@@ -29,8 +30,8 @@ RecordDownloads::RecordDownloads(AppContext &ctx, HistoryKeeper &history, QObjec
     connect(ui->cmdReadOneRec, &QAbstractButton::clicked, this, &RecordDownloads::readOneRecord);
     connect(ui->cmdRedall, &QAbstractButton::clicked, this, &RecordDownloads::startRecordDownload);
     connect(ui->cmdStopGet, &QAbstractButton::clicked, this, &RecordDownloads::stop);
-    connect(&ctx.form.Timer3, &QTimer::timeout, this, &RecordDownloads::timerTick);
-    ctx.form.Timer3.start(kStartupTimerMs);
+    connect(&m_stepTimer, &QTimer::timeout, this, &RecordDownloads::timerTick);
+    m_stepTimer.start(kStartupTimerMs);
 }
 
 RecordDownloads::Download RecordDownloads::running() const
@@ -56,7 +57,7 @@ void RecordDownloads::runReported(const std::function<bool()> &command)
     if (m_ctx.link.waiter().stopped())
         return; // the program is closing: nothing more to show
     if (ended) {
-        const qint64 limit = records::intOf(recordCountText()).value_or(0);
+        const qint64 limit = recordCount().value_or(0);
         const HistoryKeeper::Kept kept = m_history.keepDownload(
             history::processedRecords(m_ctx.form.ui->txtReceive->toPlainText(), limit));
         if (!kept.text.isEmpty() && (kept.tell || !report.isEmpty()))
@@ -77,9 +78,9 @@ bool RecordDownloads::recordDownloadEnds(const std::function<void()> &command)
 void RecordDownloads::readAllPages()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
-            m_pages.readPages(true);
+            m_pages.readPages(records::PageDownload::Extent::WholeMemory);
             return m_cleared;
         });
     });
@@ -88,7 +89,7 @@ void RecordDownloads::readAllPages()
 void RecordDownloads::readFast()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
             readFastNow();
             return m_cleared;
@@ -111,7 +112,7 @@ void RecordDownloads::readFastNow()
         showCounter(QString::number(p.page - 1));
     };
     fast.onPage = [this](qint64, const QString &text) { appendData(text); };
-    const records::FastDownload::Result r = fast.run(false);
+    const records::FastDownload::Result r = fast.run(records::FastDownload::Extent::RecordPages);
     if (m_ctx.link.waiter().stopped())
         return; // the program is closing: nothing more to show
     showProgress(false);
@@ -155,9 +156,9 @@ void RecordDownloads::readFastNow()
 void RecordDownloads::readPagesByCount()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
-            m_pages.readPages(false);
+            m_pages.readPages(records::PageDownload::Extent::PageCount);
             return m_cleared;
         });
     });
@@ -166,7 +167,7 @@ void RecordDownloads::readPagesByCount()
 void RecordDownloads::readOnePage()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused, [this] {
         runReported([this] {
             m_ctx.form.ui->SSTab2->lower(); // PicCounter lies over it
             m_pages.readOnePage();
@@ -178,11 +179,13 @@ void RecordDownloads::readOnePage()
 void RecordDownloads::readOneRecord()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, true, [this] {
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Allowed, [this] {
         runReported([this] {
             // A step by hand may be the one the timed download waited for
             // to end after.
-            return recordDownloadEnds([this] { m_records.step(false); }) || m_gapFilled;
+            return recordDownloadEnds(
+                       [this] { m_records.step(records::RecordDownload::Step::ByHand); }) ||
+                   m_gapFilled;
         });
     });
 }
@@ -190,7 +193,8 @@ void RecordDownloads::readOneRecord()
 void RecordDownloads::startRecordDownload()
 {
     const QScopedValueRollback<QStringList *> now(m_report, nullptr);
-    records::whenPortFree(m_ctx, *this, false, [this] { m_records.start(); });
+    records::whenPortFree(m_ctx, *this, records::DuringRecords::Refused,
+                          [this] { m_records.start(); });
 }
 
 void RecordDownloads::timerTick()
@@ -203,11 +207,14 @@ void RecordDownloads::timerTick()
     // stops the timer: a download never starts by itself, whatever record
     // count the window shows by then.
     if (running() != Download::Records) {
-        m_ctx.form.Timer3.stop();
+        m_stepTimer.stop();
         return;
     }
     m_ctx.gate.runIfFree([this] {
-        runReported([this] { return recordDownloadEnds([this] { m_records.step(true); }); });
+        runReported([this] {
+            return recordDownloadEnds(
+                [this] { m_records.step(records::RecordDownload::Step::Timed); });
+        });
     });
 }
 
@@ -222,24 +229,24 @@ void RecordDownloads::stop()
     });
 }
 
-QString RecordDownloads::recordCountText() const
+std::optional<qint64> RecordDownloads::recordCount() const
 {
-    return m_ctx.form.ui->txtRecord->text();
+    return records::intOf(m_ctx.form.ui->txtRecord->text());
 }
 
-QString RecordDownloads::numberText() const
+std::optional<double> RecordDownloads::number() const
 {
-    return m_ctx.form.ui->txtRecCount->text();
+    return number::parse(m_ctx.form.ui->txtRecCount->text());
 }
 
-void RecordDownloads::setNumberText(const QString &text)
+void RecordDownloads::setNumber(double number)
 {
-    m_ctx.form.ui->txtRecCount->setText(text);
+    m_ctx.form.ui->txtRecCount->setText(records::plainDecimal(number));
 }
 
-QString RecordDownloads::pageCountText() const
+std::optional<double> RecordDownloads::pageCount() const
 {
-    return m_ctx.form.ui->txtRecPages->text();
+    return number::parse(m_ctx.form.ui->txtRecPages->text());
 }
 
 void RecordDownloads::showWholeMemory(qint64 records, qint64 pointer, qint64 pages)
@@ -287,12 +294,12 @@ QString RecordDownloads::appendDone(const QString &line)
 
 void RecordDownloads::startSteps(int ms)
 {
-    m_ctx.form.Timer3.start(ms);
+    m_stepTimer.start(ms);
 }
 
 void RecordDownloads::stopSteps()
 {
-    m_ctx.form.Timer3.stop();
+    m_stepTimer.stop();
 }
 
 void RecordDownloads::tell(const QString &text)

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -18,9 +19,9 @@ namespace tq {
 class HistoryKeeper;
 class RecordStore;
 
-// The buttons of the record downloads, Timer3 and the boxes they show in:
-// by pages into txtReceive, or one record at a time (decoded into
-// txtHaveDone and data.txt), by hand or on Timer3. One download runs at a
+// The buttons of the record downloads, the step timer and the boxes they
+// show in: by pages into txtReceive, or one record at a time (decoded into
+// txtHaveDone and data.txt), by hand or on the step timer. One download runs at a
 // time; "停止" ends either kind. At the end of every download, and after a
 // single page or record has filled a gap mark, the records processing takes
 // from the data text go into the current logger's history; the end message
@@ -43,21 +44,23 @@ public:
     void readOneRecord();       // "单条" (cmdReadOneRec)
     void startRecordDownload(); // "按条读取所有记录" (cmdRedall)
     void stop();                // "停止" (cmdStopGet)
-    void timerTick();           // Timer3
+    void timerTick();           // the step timer
 
     using Download = CommandGate::Download;
     Download running() const;
     RecordStore &store() { return *m_store; }
 
-    // Timer3 ticks from the start; its first tick stops it.
+    // The timer of the record-by-record download. It ticks from the start;
+    // its first tick stops it.
+    QTimer &stepTimer() { return m_stepTimer; }
     static constexpr int kStartupTimerMs = 300;
 
 private:
     // records::DownloadView, on the boxes of the form.
-    QString recordCountText() const override;
-    QString numberText() const override;
-    void setNumberText(const QString &text) override;
-    QString pageCountText() const override;
+    std::optional<qint64> recordCount() const override;
+    std::optional<double> number() const override;
+    void setNumber(double number) override;
+    std::optional<double> pageCount() const override;
     void showWholeMemory(qint64 records, qint64 pointer, qint64 pages) override;
     void clearTexts() override;
     void showAddress(const QString &text) override;
@@ -86,6 +89,7 @@ private:
     records::PageDownload m_pages;
     records::RecordDownload m_records;
     void readFastNow();
+    QTimer m_stepTimer;
 };
 
 } // namespace tq

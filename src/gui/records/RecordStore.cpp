@@ -5,6 +5,7 @@
 #include "core/link/RequestCycle.h"
 #include "core/records/RecordMessages.h"
 #include "core/records/RecordStoreReads.h"
+#include "core/records/RecordStoreWrites.h"
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "ui_frmMain.h"
@@ -37,28 +38,28 @@ void RecordStore::readPointer()
 
 namespace {
 // An emptied box keeps its old text in its undo history, as clear() does.
-void show(QLineEdit *box, const QString &text)
+template <class N> void show(QLineEdit *box, std::optional<N> number)
 {
-    if (text.isEmpty())
-        box->clear();
+    if (number)
+        box->setText(QString::number(*number));
     else
-        box->setText(text);
+        box->clear();
 }
 } // namespace
 
-void RecordStore::setCountText(const QString &text)
+void RecordStore::showCount(std::optional<qint64> count)
 {
-    show(m_ctx.form.ui->txtRecord, text);
+    show(m_ctx.form.ui->txtRecord, count);
 }
 
-void RecordStore::setPointerText(const QString &text)
+void RecordStore::showPointer(std::optional<quint16> pointer)
 {
-    show(m_ctx.form.ui->txtRecPoint, text);
+    show(m_ctx.form.ui->txtRecPoint, pointer);
 }
 
-void RecordStore::setPagesText(const QString &text)
+void RecordStore::showPages(std::optional<qint64> pages)
 {
-    show(m_ctx.form.ui->txtRecPages, text);
+    show(m_ctx.form.ui->txtRecPages, pages);
 }
 
 bool RecordStore::writeRefused(WriteResult result)
@@ -83,18 +84,20 @@ void RecordStore::clearCount()
     m_ctx.gate.run([this] { clearCountNow(); });
 }
 
+bool RecordStore::shown(WriteResult result, const std::optional<QString> &echo)
+{
+    if (writeRefused(result))
+        return false;
+    if (echo)
+        m_ctx.form.setStateText(*echo);
+    return true;
+}
+
 void RecordStore::clearCountNow()
 {
-    WriteResult result = WriteResult::Sent;
-    const QString echo =
-        m_ctx.link.ModbusSetRegs(kRecordCountRegister, QByteArray(2, '\0'), &result);
-    if (writeRefused(result))
-        return;
-    m_ctx.form.setStateText(echo);
-    if (m_ctx.link.waiter().stopped())
-        return;
-    // The logger takes the count from this coil after the register write.
-    writeRefused(m_ctx.link.ModbusSetCoil(0x00, kTakeRecordCountCoil, 1));
+    records::clearCount(m_ctx.link, [this](WriteResult result, const std::optional<QString> &echo) {
+        return shown(result, echo);
+    });
 }
 
 void RecordStore::clearPointer()
@@ -104,11 +107,10 @@ void RecordStore::clearPointer()
 
 void RecordStore::clearPointerNow()
 {
-    WriteResult result = WriteResult::Sent;
-    const QString echo =
-        m_ctx.link.ModbusSetRegs(kRecordPointerRegister, QByteArray(4, '\0'), &result);
-    if (!writeRefused(result))
-        m_ctx.form.setStateText(echo);
+    records::clearPointer(m_ctx.link,
+                          [this](WriteResult result, const std::optional<QString> &echo) {
+                              return shown(result, echo);
+                          });
 }
 
 void RecordStore::manualRecord()
@@ -118,7 +120,7 @@ void RecordStore::manualRecord()
 
 void RecordStore::manualRecordNow()
 {
-    writeRefused(m_ctx.link.ModbusSetCoil(0x00, kRecordNowCoil, 1));
+    writeRefused(m_ctx.link.writeCoil(0x00, kRecordNowCoil, 1));
 }
 
 } // namespace tq

@@ -26,13 +26,16 @@ public:
 
 private:
     // records::StoreView, on the boxes of the frame.
-    void setCountText(const QString &text) override;
-    void setPointerText(const QString &text) override;
-    void setPagesText(const QString &text) override;
+    void showCount(std::optional<qint64> count) override;
+    void showPointer(std::optional<quint16> pointer) override;
+    void showPages(std::optional<qint64> pages) override;
     void clearCountNow();
     void clearPointerNow();
     void manualRecordNow();
     bool writeRefused(WriteResult result);
+    // A write of a clearing: told when refused, its reply echo shown
+    // otherwise; false when the clearing stops.
+    bool shown(WriteResult result, const std::optional<QString> &echo);
 
     AppContext &m_ctx;
 };

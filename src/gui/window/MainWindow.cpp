@@ -16,7 +16,10 @@
 #include "gui/settings/SiteLoggerChoice.h"
 #include "gui/window/Startup.h"
 
+#include "ui_frmMain.h"
+
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace tq {
@@ -37,6 +40,13 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
 
     m_gate = std::make_unique<CommandGate>(*m_waiter);
     m_link = std::make_unique<RequestCycle>(*m_line, *m_waiter, *this, *m_gate);
+    // Requests go to the address in 设备地址 as it changes; the controllers
+    // made below see the new address when the box tells them it changed.
+    const auto takeStation = [this] {
+        m_link->setStation(stationFromText(ui->txtStationID->text()));
+    };
+    takeStation();
+    connect(ui->txtStationID, &QLineEdit::textChanged, this, takeStation);
     m_context = std::make_unique<AppContext>(
         AppContext{{*m_link, *m_gate, *m_line, m_folder, m_state}, *this, *m_messages});
     if (services.now)
@@ -77,8 +87,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // Every wait ends now and no new request starts. A handler still on the
     // stack below this event unwinds first; the window closes after it.
     m_waiter->stop();
-    Timer2.stop();
-    Timer3.stop();
+    m_live->cycleTimer().stop();
+    m_records->stepTimer().stop();
     m_keeper->stopWaiting();
     if (m_waiter->depth() > 0 || m_link->busy() || m_gate->held()) {
         event->ignore();

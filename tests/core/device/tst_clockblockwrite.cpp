@@ -83,7 +83,7 @@ void TstClockBlockWrite::stopEndsBeforeTheNextWrite()
 void TstClockBlockWrite::refusalEndsAtOnce()
 {
     CoreRig b;
-    b.display.station = QStringLiteral("0"); // no write goes to every logger
+    b.link.setStation(0); // no write goes to every logger
     QList<int> progress;
     ClockBlockWrite write(b.link);
     write.progress = [&](int done) { progress << done; };

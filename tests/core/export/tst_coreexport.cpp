@@ -5,6 +5,7 @@
 #include "XlsReadBack.h"
 
 #include "core/export/RecordExport.h"
+#include "core/link/NumberText.h"
 
 #include <QDir>
 #include <QTest>
@@ -14,7 +15,7 @@ using namespace tq;
 namespace {
 struct RecordingView final : ExportView {
     QString source;
-    QString limit = QStringLiteral("0");
+    QString limitBox = QStringLiteral("0");
     QString lines;
     QStringList counters;
     QList<std::pair<QString, Tone>> told;
@@ -22,7 +23,7 @@ struct RecordingView final : ExportView {
     std::function<void()> onLine;
 
     QString sourceText() const override { return source; }
-    QString limitText() const override { return limit; }
+    std::optional<double> limit() const override { return number::parse(limitBox); }
     void clearLines() override { lines.clear(); }
     void appendLine(const QString &line) override
     {

@@ -1,5 +1,7 @@
 // Saving a file under a name no other file has: the numbered names, never a
 // file replaced, nothing left behind by a failure, the umask's permissions.
+#include "FileSizeLimit.h"
+
 #include "core/files/NewFile.h"
 
 #include <QtTest>
@@ -77,15 +79,9 @@ private slots:
         if (folderMissing) {
             saved = saveNewFile(folder + QStringLiteral("/a.png"), "bytes", &error);
         } else {
-            rlimit old{};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = old;
-            small.rlim_cur = 1024;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            const FileSizeLimit full(1024);
+            QVERIFY(full.ok());
             saved = saveNewFile(folder + QStringLiteral("/a.png"), QByteArray(4096, 'x'), &error);
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
         }
         QVERIFY(!saved);
         QVERIFY2(error.contains(cause), qPrintable(error));

@@ -77,7 +77,7 @@ void TstHistoryRecords::processedRecords()
 {
     const QByteArray one = bytes("5B5D150730084424") + recordbytes::wordBytes(words({0x09E2}));
     const QByteArray two = bytes("5B5D150730084524") + recordbytes::wordBytes(words({0x09E3}));
-    const QString text = ShowHex(one) + ShowHex(two) + ShowHex(one);
+    const QString text = replyEcho(one) + replyEcho(two) + replyEcho(one);
     const QList<MemoryRecord> all = history::processedRecords(text, 0);
     QCOMPARE(all.size(), 2);
     QCOMPARE(all.at(0).stamped, QDateTime(QDate(2015, 7, 30), QTime(8, 44, 24), Qt::UTC));

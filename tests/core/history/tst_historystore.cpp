@@ -4,6 +4,7 @@
 // kept, live readings with their gaps, the batch chain and what verify finds
 // when it is tampered with, a live writer killed mid-batch, the backup, and
 // the messages for databases that cannot be used.
+#include "FileSizeLimit.h"
 #include "HistoryEngine.h"
 
 #include "core/export/RecordStatistics.h"
@@ -96,32 +97,6 @@ private:
     __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct m_saved[2]{};
     bool m_dropped = false;
-};
-
-// A limit on the size of any file this process writes: the disk is full
-// for the history while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_old;
-        small.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool ok() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_set = false;
 };
 } // namespace
 

@@ -156,9 +156,9 @@ void TestFrames::renderings()
     QFETCH(QString, showHex);
     QFETCH(QString, dataHex);
     QFETCH(QString, echo);
-    QCOMPARE(ShowHex(bytes), showHex);
-    QCOMPARE(ShowModbusDateHex(bytes), dataHex);
-    QCOMPARE(CommandEcho(bytes), echo);
+    QCOMPARE(replyEcho(bytes), showHex);
+    QCOMPARE(replyDataHex(bytes), dataHex);
+    QCOMPARE(requestEcho(bytes), echo);
 }
 
 void TestFrames::formatHex()

@@ -18,13 +18,11 @@ namespace {
 struct Display final : LinkDisplay {
     QString command = QStringLiteral("old request");
     QString state = QStringLiteral("old reply");
-    QString station = QStringLiteral("2");
     Lamp lamp = Lamp::Red;
     void setCommandText(const QString &t) override { command = t; }
     void setStateText(const QString &t) override { state = t; }
     QString stateText() const override { return state; }
     void showLamp(Lamp l) override { lamp = l; }
-    QString stationIdText() const override { return station; }
 };
 
 struct Bench {
@@ -32,7 +30,11 @@ struct Bench {
     FakeLogger logger{waiter};
     Display display;
     RequestCycle link{logger, waiter, display};
-    Bench() { logger.open(); }
+    Bench()
+    {
+        logger.open();
+        link.setStation(2);
+    }
 };
 } // namespace
 
@@ -75,10 +77,9 @@ void TestRequestCycle::exchangeShowsRequestAndReply()
     QCOMPARE(b.logger.frames(), QList<QByteArray>{hex("FA 03 00 21 00 01 C1 8B")});
     QCOMPARE(b.display.command, QStringLiteral("FA 03 00 21 00 01 C1 8B "));
     QCOMPARE(*reply, FakeLogger::readReply(250, 3, hex("0005")));
-    QCOMPARE(b.display.state, ShowHex(*reply));
+    QCOMPARE(b.display.state, replyEcho(*reply));
     QCOMPARE(b.display.lamp, Lamp::Yellow);
     QCOMPARE(b.waiter.waits, QList<qint32>{200});
-    QCOMPARE(b.link.lastCrc(), (CrcBytes{0xC1, 0x8B}));
     QVERIFY(!b.link.busy());
 }
 
@@ -174,12 +175,12 @@ void TestRequestCycle::lateAnswerOfAnEarlierRead()
         QCOMPARE(int(cycle->takeAnswer(baud).answer.kind), int(Answer::Kind::None));
     }
     b.waiter.advance(after);
-    auto cycle = b.link.begin(false);
+    auto cycle = b.link.begin(RequestCycle::StateText::Kept);
     cycle->prepare();
     if (after == 0) {
         // Quiet for twice the 200 ms wait after the late answer's last byte.
         QCOMPARE(b.waiter.nowMs() - start, 250 + 400);
-        QCOMPARE(b.display.state, ShowHex(FakeLogger::readReply(2, 3, hex("0002"))));
+        QCOMPARE(b.display.state, replyEcho(FakeLogger::readReply(2, 3, hex("0002"))));
     }
     cycle->send(second);
     cycle->wait(200);
@@ -309,7 +310,7 @@ void TestRequestCycle::overlappingCycleIsRefused()
         if (std::exchange(clicked, true))
             return;
         inner = b.link.exchange(frame::read(2, 3, 0x2D, 1), 200);
-        innerWrite = int(b.link.ModbusSetCoil(0, 0, 1));
+        innerWrite = int(b.link.writeCoil(0, 0, 1));
         commandDuringWait = b.display.command;
     };
     const auto outer = b.link.exchange(frame::read(2, 3, 0x20, 1), 200);
@@ -317,7 +318,6 @@ void TestRequestCycle::overlappingCycleIsRefused()
     QCOMPARE(innerWrite, int(WriteResult::Busy));
     QCOMPARE(b.logger.sent.size(), 1);
     QCOMPARE(commandDuringWait, QStringLiteral("02 03 00 20 00 01 85 F3 "));
-    QCOMPARE(b.link.lastCrc(), (CrcBytes{0x85, 0xF3}));
     QCOMPARE(*outer, FakeLogger::readReply(2, 3, hex("0002")));
     QVERIFY(!b.link.busy());
 }
@@ -339,7 +339,7 @@ void TestRequestCycle::oneCycleMaySendSeveralFrames()
         QVERIFY(!b.link.begin());
     }
     QCOMPARE(b.display.command, QStringLiteral("02 03 00 26 00 01 65 F2 02 03 00 27 00 02 74 33 "));
-    QCOMPARE(b.display.state, ShowHex(FakeLogger::readReply(2, 3, hex("00000000"))));
+    QCOMPARE(b.display.state, replyEcho(FakeLogger::readReply(2, 3, hex("00000000"))));
     QVERIFY(b.link.begin());
 }
 
@@ -367,12 +367,12 @@ void TestRequestCycle::writes()
     QFETCH(QByteArray, frame);
     QFETCH(int, wait);
     Bench b;
-    const WriteResult r = kind == 0 ? b.link.ModbusSetReg(args[0], args[1], args[2], args[3])
-                                    : b.link.ModbusSetCoil(args[0], args[1], args[2]);
+    const WriteResult r = kind == 0 ? b.link.writeRegister(args[0], args[1], args[2], args[3])
+                                    : b.link.writeCoil(args[0], args[1], args[2]);
     QCOMPARE(r, WriteResult::Sent);
     QCOMPARE(b.logger.frames(), QList<QByteArray>{frame});
     QCOMPARE(b.waiter.waits, QList<qint32>{wait});
-    QCOMPARE(b.display.state, ShowHex(frame)); // the logger echoes a single write
+    QCOMPARE(b.display.state, replyEcho(frame)); // the logger echoes a single write
 }
 
 void TestRequestCycle::refusedWrites_data()
@@ -396,8 +396,8 @@ void TestRequestCycle::refusedWrites()
     QFETCH(QList<int>, args);
     QFETCH(int, result);
     Bench b;
-    b.display.station = station;
-    QCOMPARE(int(b.link.ModbusSetReg(args[0], args[1], args[2], args[3])), result);
+    b.link.setStation(stationFromText(station));
+    QCOMPARE(int(b.link.writeRegister(args[0], args[1], args[2], args[3])), result);
     QVERIFY(b.logger.sent.isEmpty());
     QCOMPARE(b.display.command, QStringLiteral("old request"));
     QCOMPARE(b.display.state, QStringLiteral("old reply"));
@@ -407,11 +407,11 @@ void TestRequestCycle::writesOnClosedPort()
 {
     Bench b;
     b.logger.close();
-    QCOMPARE(b.link.ModbusSetReg(0, 45, 0, 60), WriteResult::PortClosed);
+    QCOMPARE(b.link.writeRegister(0, 45, 0, 60), WriteResult::PortClosed);
     QCOMPARE(b.display.command, QString());
     QCOMPARE(b.display.state, QString());
     WriteResult r = WriteResult::Sent;
-    QCOMPARE(b.link.ModbusSetRegs(0x27, hex("00000000"), &r), QString());
+    QCOMPARE(b.link.writeRegisters(0x27, hex("00000000"), &r), QString());
     QCOMPARE(r, WriteResult::PortClosed);
     QVERIFY(b.logger.sent.isEmpty());
 }
@@ -421,12 +421,12 @@ void TestRequestCycle::blockWriteReturnsReplyEcho()
     Bench b;
     b.logger.holding[0x27] = 0x1234;
     WriteResult r = WriteResult::Busy;
-    const QString echo = b.link.ModbusSetRegs(0x27, hex("00000000"), &r);
+    const QString echo = b.link.writeRegisters(0x27, hex("00000000"), &r);
     QCOMPARE(r, WriteResult::Sent);
     QCOMPARE(b.logger.frames().value(0).left(11), hex("02 10 00 27 00 02 04 00 00 00 00"));
     QCOMPARE(b.display.command.split(u' ', Qt::SkipEmptyParts).size(), 13);
     QVERIFY(b.display.command.endsWith(u' '));
-    QCOMPARE(echo, ShowHex(FakeLogger::withCrc(hex("02 10 00 27 00 02"))));
+    QCOMPARE(echo, replyEcho(FakeLogger::withCrc(hex("02 10 00 27 00 02"))));
     QCOMPARE(b.display.state, QString()); // the caller shows it
     QCOMPARE(b.waiter.waits, QList<qint32>{200});
     QCOMPARE(b.logger.holding[0x27], quint16(0));
@@ -437,7 +437,7 @@ void TestRequestCycle::stoppedWaiterRefusesCycles()
     Bench b;
     b.waiter.stop();
     QVERIFY(!b.link.exchange(frame::read(2, 3, 0x20, 1), 200));
-    QCOMPARE(b.link.ModbusSetCoil(0, 0, 1), WriteResult::Busy);
+    QCOMPARE(b.link.writeCoil(0, 0, 1), WriteResult::Busy);
     QVERIFY(b.logger.sent.isEmpty());
 }
 

@@ -27,7 +27,6 @@ struct Display final : LinkDisplay {
     void setStateText(const QString &t) override { state = t; }
     QString stateText() const override { return state; }
     void showLamp(Lamp) override {}
-    QString stationIdText() const override { return QStringLiteral("2"); }
 };
 
 // The device end of a pseudo-terminal pair: answers every 8-byte read
@@ -122,6 +121,7 @@ void TestSerialPty::requestOverPseudoTerminal()
     EventLoopWaiter waiter;
     Display display;
     RequestCycle link(line, waiter, display);
+    link.setStation(2);
 
     const auto reply = link.exchange(frame::read(2, 3, 0x1C, 4), 200);
     QVERIFY(reply);

@@ -239,6 +239,7 @@ void TestTcpLine::marginLengthensTheReplyWait()
     QVERIFY2(line.open(), qPrintable(line.errorString()));
     RecordingDisplay display;
     RequestCycle link(line, waiter, display);
+    link.setStation(2);
 
     {
         auto cycle = link.begin();
@@ -270,6 +271,7 @@ void TestTcpLine::dropClosesThePortAtOnce()
     QVERIFY2(line.open(), qPrintable(line.errorString()));
     RecordingDisplay display;
     RequestCycle link(line, waiter, display);
+    link.setStation(2);
     auto cycle = link.begin();
     QVERIFY(cycle);
     QElapsedTimer clock;
@@ -315,6 +317,7 @@ void TestTcpLine::dropIsWaitedForAndConnectedAgain()
     QCOMPARE(server.connections, 2);
     RecordingDisplay display;
     RequestCycle link(line, waiter, display);
+    link.setStation(2);
     auto cycle = link.begin();
     QVERIFY(cycle);
     QVERIFY(cycle->awaitRead(kRequest, LineTiming{9600}).answered());

@@ -18,7 +18,7 @@ namespace {
 
 QString pageText(const FakeLogger &logger, int page)
 {
-    return ShowHex(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
+    return replyEcho(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
 }
 } // namespace
 
@@ -42,7 +42,7 @@ void TstCoreDownloads::pagesShowTheirProgress()
     RecordingView view;
     view.pages = QStringLiteral("3");
     PageDownload download(rig.ctx, view);
-    download.readPages(false);
+    download.readPages(PageDownload::Extent::PageCount);
 
     QCOMPARE(view.counters, (QStringList{"0", "1", "2"}));
     QCOMPARE(view.data, pageText(rig.logger, 1) + gapText(200, 200) + pageText(rig.logger, 3));
@@ -66,7 +66,7 @@ void TstCoreDownloads::stopEndsBeforeTheNextPage()
         if (page == QStringLiteral("2"))
             download.stop();
     };
-    download.readPages(true);
+    download.readPages(PageDownload::Extent::WholeMemory);
 
     QVERIFY(downloading);
     QCOMPARE(view.count, QString::number(PageDownload::kFixedRecords));
@@ -92,14 +92,14 @@ void TstCoreDownloads::recordStepsUntilTheCount()
     QVERIFY(download.running());
     QCOMPARE(view.stepMs, RecordDownload::kStepMs);
     for (int tick = 0; tick < 3; ++tick)
-        download.step(true);
+        download.step(RecordDownload::Step::Timed);
 
     QVERIFY(!download.running());
     QCOMPARE(view.stepMs, 0);
-    QCOMPARE(view.number, QStringLiteral("3"));
+    QCOMPARE(view.numberBox, QStringLiteral("3"));
     QCOMPARE(view.done.count(u'\n'), 2);
     QVERIFY(view.done.startsWith(QStringLiteral("15年07月30日08时44分24秒：25.30  60.20  ")));
-    QCOMPARE(view.data, ShowHex(rig.logger.memory.left(2 * kRecordBytes)).mid(1));
+    QCOMPARE(view.data, replyEcho(rig.logger.memory.left(2 * kRecordBytes)).mid(1));
     QVERIFY(view.told.isEmpty());
     QCOMPARE(rig.logger.frames().size(), 2);
 }

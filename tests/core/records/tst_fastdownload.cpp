@@ -40,7 +40,7 @@ void fillMemory(FakeLogger &logger)
 
 QString pageText(const FakeLogger &logger, qint64 page)
 {
-    return ShowHex(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
+    return replyEcho(logger.memory.mid((page - 1) * kPageBytes, kPageBytes));
 }
 
 // Forty records, each different (pages 1 to 6, records across page ends), on
@@ -171,7 +171,7 @@ void TstFastDownload::downloadReadsThePagesThatHoldRecords()
         progress.append(p.page);
     };
     const qint64 start = rig.waiter.nowMs();
-    const FastDownload::Result r = fast.run(false);
+    const FastDownload::Result r = fast.run(FastDownload::Extent::RecordPages);
 
     QCOMPARE(int(r.end), int(FastDownload::Result::End::Done));
     QCOMPARE(r.recordCount, 20);
@@ -206,7 +206,7 @@ void TstFastDownload::sameTextAsThePageDownload()
             rig.logger.script.prepend(Fault::None); // the count
             rig.logger.script.prepend(Fault::None); // the pointer
             FastDownload download(rig.ctx, 9600);
-            const FastDownload::Result r = download.run(false);
+            const FastDownload::Result r = download.run(FastDownload::Extent::RecordPages);
             texts[fast] = r.dataText;
             QCOMPARE(r.missedPages, QList<qint64>{2});
             frames[fast] = rig.logger.frames().mid(2);
@@ -214,7 +214,7 @@ void TstFastDownload::sameTextAsThePageDownload()
             RecordingView view;
             view.count = QStringLiteral("20");
             view.pages = QStringLiteral("3");
-            PageDownload(rig.ctx, view).readPages(false);
+            PageDownload(rig.ctx, view).readPages(PageDownload::Extent::PageCount);
             texts[fast] = view.data;
             frames[fast] = rig.logger.frames();
         }
@@ -235,7 +235,7 @@ void TstFastDownload::noRecords()
     rig.logger.holding[0x26] = 0;
     rig.logger.holding[0x27] = 0;
     FastDownload fast(rig.ctx, 9600);
-    const FastDownload::Result r = fast.run(false);
+    const FastDownload::Result r = fast.run(FastDownload::Extent::RecordPages);
     QCOMPARE(int(r.end), int(FastDownload::Result::End::NoRecords));
     QCOMPARE(rig.logger.sent.size(), 2);
     QVERIFY(r.dataText.isEmpty());
@@ -271,7 +271,7 @@ void TstFastDownload::stopAndPortLost()
         else
             fast.stop();
     };
-    const FastDownload::Result r = fast.run(false);
+    const FastDownload::Result r = fast.run(FastDownload::Extent::RecordPages);
     QCOMPARE(int(r.end), end);
     QCOMPARE(r.pagesAsked, asked);
     QCOMPARE(r.dataText.startsWith(pageText(rig.logger, 1)), true);
@@ -356,7 +356,7 @@ void TstFastDownload::lateOrLostRepliesCostARetry()
     bool lineSilent = false;
     if (fast) {
         FastDownload download(rig.ctx, 9600);
-        const FastDownload::Result r = download.run(false);
+        const FastDownload::Result r = download.run(FastDownload::Extent::RecordPages);
         QCOMPARE(r.pages, kFortyPages);
         text = r.dataText;
         missedPages = r.missedPages;
@@ -368,7 +368,7 @@ void TstFastDownload::lateOrLostRepliesCostARetry()
         RecordingView view;
         view.count = QStringLiteral("40");
         view.pages = QString::number(kFortyPages);
-        PageDownload(rig.ctx, view).readPages(false);
+        PageDownload(rig.ctx, view).readPages(PageDownload::Extent::PageCount);
         text = view.data;
         for (qint64 page = 1; page <= kFortyPages; ++page)
             asked += pageReads(rig.logger, (page - 1) * kPageBytes) > 0;

@@ -20,7 +20,7 @@ QString recordText(const QByteArray &time, const QList<quint16> &values)
         r += char(v >> 8);
         r += char(v & 0xFF);
     }
-    return tq::ShowHex(r);
+    return tq::replyEcho(r);
 }
 
 const QByteArray kTime = QByteArray::fromHex("150730084424");
@@ -94,7 +94,7 @@ void TstRecordText::doneData_data()
     QTest::newRow("one byte text") << QStringLiteral(" 5B") << QString();
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("no marker (empty memory)")
-        << tq::ShowHex(QByteArray(28, char(0xFF))) << QString();
+        << tq::replyEcho(QByteArray(28, char(0xFF))) << QString();
     QTest::newRow("markers swapped")
         << QString(full).replace(0, 6, QStringLiteral(" 5D 5B")) << QString();
     QTest::newRow("lower-case marker")
@@ -114,7 +114,7 @@ void TstRecordText::doneData()
 {
     QFETCH(QString, text);
     QFETCH(QString, line);
-    QCOMPARE(DoneData(text), line);
+    QCOMPARE(recordLine(text), line);
 }
 
 void TstRecordText::judge_data()

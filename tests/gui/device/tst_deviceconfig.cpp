@@ -191,9 +191,9 @@ void TstDeviceConfig::requestFrames()
     QCOMPARE(sendTimes(rig), times);
     QVERIFY(rig.messages.shown.isEmpty());
     // The traffic boxes show the last exchange; a write is answered by its echo.
-    QCOMPARE(rig.form().ui->txtCommand->text(), CommandEcho(frames.last()));
+    QCOMPARE(rig.form().ui->txtCommand->text(), requestEcho(frames.last()));
     if (quint8(frames.last().at(1)) != 0x03)
-        QCOMPARE(rig.form().stateText(), ShowHex(frames.last()));
+        QCOMPARE(rig.form().stateText(), replyEcho(frames.last()));
     QCOMPARE(rig.form().lampInFront(), Lamp::Yellow);
 }
 
@@ -276,7 +276,7 @@ void TstDeviceConfig::registerReplies()
     click(rig, button);
     QCOMPARE(rig.logger.sent.size(), 1);
     QCOMPARE(box(rig, boxName)->text(), shown);
-    QCOMPARE(rig.form().stateText(), ShowHex(reply));
+    QCOMPARE(rig.form().stateText(), replyEcho(reply));
     QVERIFY(rig.messages.shown.isEmpty());
 }
 
@@ -321,9 +321,9 @@ void TstDeviceConfig::clockReplies()
 
     click(rig, button);
     QCOMPARE(clockBoxes(rig), boxes);
-    QCOMPARE(rig.form().stateText(), ShowHex(reply));
+    QCOMPARE(rig.form().stateText(), replyEcho(reply));
     if (boxes[1] != kOld)
-        QCOMPARE(stateAtDecode, echoFirst ? ShowHex(reply) : QString());
+        QCOMPARE(stateAtDecode, echoFirst ? replyEcho(reply) : QString());
     QVERIFY(rig.messages.shown.isEmpty());
 }
 
@@ -367,7 +367,7 @@ void TstDeviceConfig::monitorReplies()
     QCOMPARE(rig.logger.sent.size(), 1);
     QCOMPARE(rig.form().ui->lblStartCount->text(), first);
     QCOMPARE(rig.form().ui->lblMinuterCount->text(), second);
-    QCOMPARE(rig.form().stateText(), ShowHex(reply));
+    QCOMPARE(rig.form().stateText(), replyEcho(reply));
     QVERIFY(rig.messages.shown.isEmpty());
 }
 
@@ -414,7 +414,7 @@ void TstDeviceConfig::lateAnswerOfAnotherRead()
     QCOMPARE(box(rig, boxName)->text(), shown);
     // The reply box shows what came for the second read alone.
     QVERIFY(!rig.form().stateText().contains(
-        ShowHex(FakeLogger::readReply(2, 3, hex("00 02"))).trimmed()));
+        replyEcho(FakeLogger::readReply(2, 3, hex("00 02"))).trimmed()));
 }
 
 void TstDeviceConfig::currentTime_data()

@@ -3,6 +3,7 @@
 // workbook read back by xlrd.
 #include "Clicks.h"
 #include "FakeLogger.h"
+#include "FileSizeLimit.h"
 #include "RecordFixture.h"
 #include "TestRig.h"
 #include "XlsReadBack.h"
@@ -463,15 +464,11 @@ void TstDataExport::writeFailureLeavesNothing()
     Ui::frmMain *ui = rig.form().ui;
     ui->txtReceive->setPlainText(kFixture);
 
-    rlimit old{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    click(ui->cmdDoWithData);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit full(1024);
+        QVERIFY(full.ok());
+        click(ui->cmdDoWithData);
+    }
 
     QCOMPARE(rig.messages.shown.size(), 1);
     const auto &m = rig.messages.shown[0];

@@ -373,10 +373,6 @@ void TestMainForm::windowAtLoad()
     QCOMPARE(m_form->txtTimerSet0, m_form->ui->txtTimerSet_0);
     QCOMPARE(m_form->item<QLabel>("Label8", 2), m_form->ui->Label8_2);
 
-    QCOMPARE(m_form->Timer2.interval(), 3000);
-    QCOMPARE(m_form->Timer3.interval(), 300);
-    QCOMPARE(m_form->Timer4.interval(), 100);
-
     for (const char *red : {"Label10", "lblCountIC"}) {
         auto *l = m_form->findChild<QLabel *>(QLatin1String(red));
         l->ensurePolished();

@@ -13,6 +13,7 @@
 #include "gui/charts/CurveWindow.h"
 #include "gui/history/HistoryKeeper.h"
 #include "gui/history/HistoryWindow.h"
+#include "gui/live/LiveReading.h"
 #include "gui/records/RecordDownloads.h"
 #include "ui_frmMain.h"
 
@@ -57,7 +58,7 @@ QByteArray record(int n, quint16 humidity = 0x1784)
                                    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
 }
 
-// The window with the start-up tick of Timer3 past and a logger holding
+// The window with the start-up tick of the step timer past and a logger holding
 // `records` records (2 pages and a bit for 20).
 struct Rig : TestRig {
     explicit Rig(int records = 20)
@@ -77,7 +78,10 @@ struct Rig : TestRig {
     Ui::frmMain *ui() { return form().ui; }
     HistoryKeeper &keeper() { return window->history(); }
     QString loggerName() const { return defaultLoggerName(window->ui->Combo1->currentText(), 2); }
-    void tick() { QMetaObject::invokeMethod(&form().Timer3, "timeout", Qt::DirectConnection); }
+    void tick()
+    {
+        QMetaObject::invokeMethod(&window->records().stepTimer(), "timeout", Qt::DirectConnection);
+    }
 
     // The history as another program sees it.
     QList<Reading> stored(Source source, const QString &name = {})
@@ -108,9 +112,9 @@ void download(Rig &rig, const QString &how)
     if (how == u"records") {
         rig.ui()->txtRecCount->setText(QStringLiteral("1"));
         click(rig.ui()->cmdRedall);
-        for (int k = 0; k < 40 && rig.form().Timer3.isActive(); ++k)
+        for (int k = 0; k < 40 && rig.window->records().stepTimer().isActive(); ++k)
             rig.tick();
-        QVERIFY(!rig.form().Timer3.isActive());
+        QVERIFY(!rig.window->records().stepTimer().isActive());
         return;
     }
     click(rig.form().findChild<QPushButton *>(how));
@@ -190,7 +194,7 @@ void TstHistoryGui::stoppedDownloadKeepsWhatWasRead()
         rig.tick();
     QVERIFY(rig.stored(Source::Memory).isEmpty()); // not while it runs
     click(rig.ui()->cmdStopGet);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QCOMPARE(rig.stored(Source::Memory).size(), 5);
     QVERIFY(rig.keeper().statusText().contains(QStringLiteral("新增 5 条")));
     QVERIFY(rig.messages.shown.isEmpty());
@@ -302,13 +306,13 @@ void TstHistoryGui::liveReadingsAndNoReplyMarks()
     rig.logger.fault = Fault::Silent;
     rig.form().txtTimerSet0->setText(QStringLiteral("1000"));
     click(rig.ui()->cmdOneM);
-    QMetaObject::invokeMethod(&rig.form().Timer2, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(&rig.window->live().cycleTimer(), "timeout", Qt::DirectConnection);
     rig.logger.fault = Fault::None;
     rig.now = t0.addSecs(2);
-    QMetaObject::invokeMethod(&rig.form().Timer2, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(&rig.window->live().cycleTimer(), "timeout", Qt::DirectConnection);
     rig.logger.close();
     rig.now = t0.addSecs(3);
-    QMetaObject::invokeMethod(&rig.form().Timer2, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(&rig.window->live().cycleTimer(), "timeout", Qt::DirectConnection);
     click(rig.ui()->cmdStopOnce);
 
     QString why;
@@ -383,7 +387,8 @@ void TstHistoryGui::liveFailureToldOnce()
     rig.form().txtTimerSet0->setText(QStringLiteral("1000"));
     click(rig.ui()->cmdOneM);
     for (int k = 0; k < 5; ++k)
-        QMetaObject::invokeMethod(&rig.form().Timer2, "timeout", Qt::DirectConnection);
+        QMetaObject::invokeMethod(&rig.window->live().cycleTimer(), "timeout",
+                                  Qt::DirectConnection);
     QCOMPARE(rig.ui()->lblCounter->text(), QStringLiteral("5")); // the cycle goes on
     QCOMPARE(rig.messages.shown.size(), 1);
     QVERIFY2(rig.messages.lastText().contains(QStringLiteral("实时采集的读数没有存入历史数据")),
@@ -391,7 +396,7 @@ void TstHistoryGui::liveFailureToldOnce()
     QVERIFY(rig.keeper().statusText().contains(rig.file(QStringLiteral("history.sqlite"))));
 
     QFile::remove(rig.file(QStringLiteral("history.sqlite")));
-    QMetaObject::invokeMethod(&rig.form().Timer2, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(&rig.window->live().cycleTimer(), "timeout", Qt::DirectConnection);
     QCOMPARE(rig.keeper().statusText(), QStringLiteral("实时采集的读数又能存入历史数据了。"));
     QString why;
     QVERIFY(rig.keeper().store(&why)->flushLive(&why));

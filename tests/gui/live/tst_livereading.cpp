@@ -1,4 +1,4 @@
-// "单次", "循环", "停止" and the Timer2 tick on the real window, against the
+// "单次", "循环", "停止" and the tick of the cycle timer on the real window, against the
 // fake logger on a virtual clock.
 #include "Clicks.h"
 #include "TestRig.h"
@@ -124,7 +124,7 @@ private slots:
     void tickWithBadBoxGoesOnQuietly();
     void editDuringCycle();
     void clickInsideAWaitRunsAfterIt();
-    void refusedReadModuleChangesNothing();
+    void refusedLiveReadChangesNothing();
 
     void valuesWithoutAReply_data();
     void valuesWithoutAReply();
@@ -303,7 +303,8 @@ void TstLiveReading::cycle()
     TestRig rig;
     rig.ctx().state.portReady = true;
     auto *ui = rig.form().ui;
-    QTimer &timer = rig.form().Timer2;
+    QTimer &timer = rig.window->live().cycleTimer();
+    QCOMPARE(timer.interval(), 3000);
     ui->lblCounter->setText(QStringLiteral("17"));
 
     click(ui->cmdOneM);
@@ -353,7 +354,7 @@ void TstLiveReading::cycleRefusesBadInterval()
     rig.form().txtTimerSet0->setText(text);
     rig.form().ui->lblCounter->setText(QStringLiteral("5"));
     click(rig.form().ui->cmdOneM);
-    QVERIFY(!rig.form().Timer2.isActive());
+    QVERIFY(!rig.window->live().cycleTimer().isActive());
     QCOMPARE(counter(rig), QStringLiteral("5"));
     QCOMPARE(rig.messages.shown.size(), 1);
     QVERIFY(rig.messages.lastText().contains(QStringLiteral("定时(ms)")));
@@ -391,7 +392,7 @@ void TstLiveReading::tickWithBadBoxGoesOnQuietly()
     rig.window->live().tick();
     QVERIFY(rig.logger.sent.isEmpty());
     QVERIFY(rig.messages.shown.isEmpty());
-    QVERIFY(rig.form().Timer2.isActive());
+    QVERIFY(rig.window->live().cycleTimer().isActive());
     rig.form().ui->txtStartID->setText(QStringLiteral("1"));
     rig.window->live().tick();
     QCOMPARE(rig.logger.frames().size(), 1);
@@ -437,13 +438,13 @@ void TstLiveReading::clickInsideAWaitRunsAfterIt()
 }
 
 // Underneath, the request cycle refuses a cycle inside another one: a
-// ReadModule refused so changes nothing, not the counter, not the lamp.
-void TstLiveReading::refusedReadModuleChangesNothing()
+// live read refused so changes nothing, not the counter, not the lamp.
+void TstLiveReading::refusedLiveReadChangesNothing()
 {
     TestRig rig;
     rig.waiter.onWait = [&](qint64, qint32) {
         if (rig.waiter.depth() == 1 && rig.form().lampInFront() == Lamp::Yellow) {
-            rig.window->live().ReadModule(2, 3, 0, 24, 0);
+            rig.window->live().readLiveValues({2, 3, 1, 24});
             QCOMPARE(rig.form().lampInFront(), Lamp::Yellow);
         }
     };
@@ -564,7 +565,7 @@ void TstLiveReading::cycleGoesOnAfterThePortCameBack()
     rig.window->keeper().tick();
     QVERIFY(rig.logger.isOpen());
     QCOMPARE(portState(rig), QStringLiteral("已重新连接 08:45:03"));
-    QVERIFY(rig.form().Timer2.isActive());
+    QVERIFY(rig.window->live().cycleTimer().isActive());
     rig.window->live().tick();
     QCOMPARE(rig.logger.frames().size(), 2);
     QCOMPARE(counter(rig), QStringLiteral("2"));

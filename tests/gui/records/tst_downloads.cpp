@@ -1,8 +1,9 @@
 // ReadPage and the downloads of the record memory on the real window, against
 // the fake logger on a virtual clock: the page loops, "单页", "单条", the
-// Timer3 download, "停止", and what the operator is told when a download
+// step-timer download, "停止", and what the operator is told when a download
 // cannot read everything, cannot start or is cut short by closing the window.
 #include "Clicks.h"
+#include "FileSizeLimit.h"
 #include "HexBytes.h"
 #include "TestRig.h"
 
@@ -49,7 +50,7 @@ QString line(int n)
         .arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// The real window, with the start-up tick of Timer3 already past (it finds
+// The real window, with the start-up tick of the step timer already past (it finds
 // the count 0 and stops the timer), and a record memory whose every byte
 // tells its address, with four records at the start.
 struct Rig : TestRig {
@@ -63,15 +64,18 @@ struct Rig : TestRig {
     }
     Ui::frmMain *ui() { return form().ui; }
     QPushButton *button(const QString &name) { return form().findChild<QPushButton *>(name); }
-    // One tick of Timer3, through the timer's own signal.
-    void tick() { QMetaObject::invokeMethod(&form().Timer3, "timeout", Qt::DirectConnection); }
+    // One tick of the step timer, through the timer's own signal.
+    void tick()
+    {
+        QMetaObject::invokeMethod(&window->records().stepTimer(), "timeout", Qt::DirectConnection);
+    }
     // The data text of the memory from a byte address.
     // The data text of the memory from a byte address (FF past its end, as
     // the logger answers).
     QString text(int address, int bytes) const
     {
         QByteArray b = logger.memory.mid(address, bytes);
-        return ShowHex(b + QByteArray(bytes - b.size(), char(0xFF)));
+        return replyEcho(b + QByteArray(bytes - b.size(), char(0xFF)));
     }
     // The byte address of every function-4 request sent.
     QList<int> addresses() const
@@ -195,7 +199,7 @@ void TstDownloads::readPageFrames()
     QCOMPARE(rig.logger.frames().size(), 1);
     QCOMPARE(rig.logger.frames().first().left(frame.size()), frame);
     QCOMPARE(rig.waiter.waits, QList<qint32>{wait});
-    QCOMPARE(rig.ui()->txtCommand->text(), CommandEcho(rig.logger.frames().first()));
+    QCOMPARE(rig.ui()->txtCommand->text(), requestEcho(rig.logger.frames().first()));
     QCOMPARE(read.status, records::PageRead::Status::Good);
     QCOMPARE(read.text, rig.text(address, 2 * count));
 }
@@ -266,7 +270,7 @@ void TstDownloads::readPageReplies()
     QCOMPARE(file, "\"old\"\r\n\"" + text.toLatin1() + "\"\r\n");
     if (good) {
         QCOMPARE(file.size() - 7, 602 + 2);
-        QCOMPARE(rig.ui()->txtState->toPlainText(), ShowHex(goodReply));
+        QCOMPARE(rig.ui()->txtState->toPlainText(), replyEcho(goodReply));
     } else if (answer == 0 && faults.value(0) != int(Fault::Exception)) {
         // A reply that fails its CRC is not shown.
         QCOMPARE(rig.ui()->txtState->toPlainText(), QStringLiteral("old"));
@@ -417,7 +421,6 @@ void TstDownloads::stopDuringPage5()
     QCOMPARE(rig.ui()->txtReceive->toPlainText(), rig.text(0, 1200));
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).size(), 6);
     QVERIFY(!rig.panelShown());
-    QVERIFY(!rig.ctx().state.continueFlag);
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     // The operator learns which pages were not read.
     QCOMPARE(rig.messages.shown.size(), 1);
@@ -514,7 +517,7 @@ void TstDownloads::stepGuards()
     ui->txtRecord->setText(count);
     ui->txtRecCount->setText(number);
     ui->PicCounter->show();
-    rig.form().Timer3.start(60000);
+    rig.window->records().stepTimer().start(60000);
 
     click(rig.button(button));
     QCOMPARE(rig.addresses(), address < 0 ? QList<int>() : QList<int>{address});
@@ -525,9 +528,9 @@ void TstDownloads::stepGuards()
     if (!told.isEmpty())
         QVERIFY2(rig.messages.lastText().contains(told), qPrintable(rig.messages.lastText()));
     if (address < 0 && told.isEmpty()) {
-        // The bound: the panel is hidden and Timer3 stopped.
+        // The bound: the panel is hidden and the step timer stopped.
         QVERIFY(!rig.panelShown());
-        QVERIFY(!rig.form().Timer3.isActive());
+        QVERIFY(!rig.window->records().stepTimer().isActive());
     }
     if (address < 0) {
         QVERIFY(!QFile::exists(rig.file(QStringLiteral("page.txt"))));
@@ -540,10 +543,10 @@ void TstDownloads::stepGuards()
 void TstDownloads::startupTick()
 {
     TestRig rig;
-    QVERIFY(rig.form().Timer3.isActive());
-    QCOMPARE(rig.form().Timer3.interval(), 300);
-    QMetaObject::invokeMethod(&rig.form().Timer3, "timeout", Qt::DirectConnection);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(rig.window->records().stepTimer().isActive());
+    QCOMPARE(rig.window->records().stepTimer().interval(), 300);
+    QMetaObject::invokeMethod(&rig.window->records().stepTimer(), "timeout", Qt::DirectConnection);
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(rig.logger.sent.isEmpty());
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("data.txt"))));
     QVERIFY(rig.messages.shown.isEmpty());
@@ -558,8 +561,8 @@ void TstDownloads::recordDownloadOnTimer()
     ui->txtHaveDone->setPlainText(QStringLiteral("old"));
 
     click(ui->cmdRedall);
-    QVERIFY(rig.form().Timer3.isActive());
-    QCOMPARE(rig.form().Timer3.interval(), 500);
+    QVERIFY(rig.window->records().stepTimer().isActive());
+    QCOMPARE(rig.window->records().stepTimer().interval(), 500);
     QVERIFY(rig.panelShown());
     QVERIFY(ui->txtReceive->toPlainText().isEmpty());
     QVERIFY(ui->txtHaveDone->toPlainText().isEmpty());
@@ -574,19 +577,19 @@ void TstDownloads::recordDownloadOnTimer()
         QCOMPARE(ui->lblCountIC->text(), QString::number(n));
         QCOMPARE(ui->lblSearchAdd->text(), QString::number((n - 1) * 28));
         QCOMPARE(ui->txtRecCount->text(), QString::number(n + 1));
-        QVERIFY(rig.form().Timer3.isActive());
+        QVERIFY(rig.window->records().stepTimer().isActive());
         QVERIFY(rig.panelShown());
     }
     QCOMPARE(rig.waiter.waits, (QList<qint32>{300, 300, 300}));
     QCOMPARE(ui->txtHaveDone->toPlainText(), line(1) + u'\n' + line(2) + u'\n' + line(3) + u'\n');
     // The first record's blank is trimmed away by the second step.
     QCOMPARE(ui->txtReceive->toPlainText(),
-             ShowHex(record(1)).mid(1) + ShowHex(record(2)) + ShowHex(record(3)));
-    QCOMPARE(ui->txtState->toPlainText(), ShowHex(record(3)));
+             replyEcho(record(1)).mid(1) + replyEcho(record(2)) + replyEcho(record(3)));
+    QCOMPARE(ui->txtState->toPlainText(), replyEcho(record(3)));
 
     rig.tick(); // the number passed the count
     QCOMPARE(rig.logger.frames().size(), 3);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("4"));
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).size(), 3);
@@ -596,7 +599,7 @@ void TstDownloads::recordDownloadOnTimer()
     click(ui->cmdRedall);
     rig.tick();
     QCOMPARE(rig.logger.frames().size(), 3);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(rig.messages.shown.isEmpty());
 }
 
@@ -621,7 +624,7 @@ void TstDownloads::recordStepSnapshots()
                                                            l1 + "\r\n" + l2 + "\r\n\"\r\n");
     QCOMPARE(ui->txtHaveDone->toPlainText(), line(1) + u'\n' + line(2) + u'\n');
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")),
-             (QList<QByteArray>{pageLine(ShowHex(record(1))), pageLine(ShowHex(record(2)))}));
+             (QList<QByteArray>{pageLine(replyEcho(record(1))), pageLine(replyEcho(record(2)))}));
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("3"));
     QVERIFY(!rig.panelShown()); // "单条" does not show the panel
     QVERIFY(rig.messages.shown.isEmpty());
@@ -654,7 +657,7 @@ void TstDownloads::timedDownloadEndsOnBadBox()
     rig.form().findChild<QLineEdit *>(box)->setText(text);
     rig.tick();
     QCOMPARE(rig.logger.frames().size(), 1);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     QCOMPARE(rig.messages.shown.size(), 1);
@@ -726,15 +729,15 @@ void TstDownloads::unreadRecordsReported()
     // A record that could not be read keeps its place as an empty line.
     QCOMPARE(ui->txtHaveDone->toPlainText(),
              line(1) + u'\n' + u'\n' + line(3) + u'\n' + line(4) + u'\n');
-    QCOMPARE(ui->txtReceive->toPlainText(), ShowHex(record(1)).mid(1) + records::gapText(28, 28) +
-                                                ShowHex(record(3)) + ShowHex(record(4)));
+    QCOMPARE(ui->txtReceive->toPlainText(), replyEcho(record(1)).mid(1) + records::gapText(28, 28) +
+                                                replyEcho(record(3)) + replyEcho(record(4)));
     QCOMPARE(rig.fileLines(QStringLiteral("page.txt")).at(1), pageLine(records::gapText(28, 28)));
     QVERIFY(
         rig.readFile(QStringLiteral("data.txt"))
             .endsWith("\r\n\r\n" + line(3).toUtf8() + "\r\n" + line(4).toUtf8() + "\r\n\"\r\n"));
 
     rig.tick();
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QCOMPARE(rig.messages.shown.size(), 1);
     const QString told = rig.messages.lastText();
     QVERIFY2(told.contains(QStringLiteral("1 条")) && told.contains(QStringLiteral("第 2 条")),
@@ -785,12 +788,12 @@ void TstDownloads::portClosed()
     QCOMPARE(ui->txtHaveDone->toPlainText(), QStringLiteral("old"));
     QCOMPARE(ui->lblCountIC->text(), QStringLiteral("old"));
     QVERIFY(!rig.panelShown());
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("page.txt"))));
     QVERIFY(!QFile::exists(rig.file(QStringLiteral("data.txt"))));
 }
 
-// The start-up tick of Timer3 only stops the timer: a record count filled in
+// The start-up tick of the step timer only stops the timer: a record count filled in
 // before it comes (读记录信息 clicked at once, or a busy machine that delays
 // the tick) never starts 按条读取所有记录 by itself.
 void TstDownloads::startupTickStartsNothing()
@@ -800,9 +803,9 @@ void TstDownloads::startupTickStartsNothing()
         rig.logger.storeRecord(n, record(n));
     auto *ui = rig.form().ui;
     ui->txtRecord->setText(QStringLiteral("4"));
-    QVERIFY(rig.form().Timer3.isActive());
-    QMetaObject::invokeMethod(&rig.form().Timer3, "timeout", Qt::DirectConnection);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(rig.window->records().stepTimer().isActive());
+    QMetaObject::invokeMethod(&rig.window->records().stepTimer(), "timeout", Qt::DirectConnection);
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(rig.logger.sent.isEmpty());
     QVERIFY(ui->txtReceive->toPlainText().isEmpty());
     QVERIFY(ui->txtHaveDone->toPlainText().isEmpty());
@@ -844,7 +847,7 @@ void TstDownloads::portLostDuringDownload()
         QCOMPARE(ui->lblCountIC->text(), QStringLiteral("2"));
     }
     QCOMPARE(rig.logger.frames().size(), sent);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     QCOMPARE(rig.messages.shown.size(), 1);
@@ -879,7 +882,7 @@ void TstDownloads::oneDownloadAtATime()
     QCOMPARE(ui->txtReceive->toPlainText(), rig.text(0, 600));
     QCOMPARE(ui->txtRecPages->text(), QStringLiteral("10")); // not rewritten by 读取所有记录
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("1"));
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     // Each refused at once, and then the end, which names the pages not read.
     QCOMPARE(rig.messages.shown.size(), 2 * others.size() + 1);
@@ -913,7 +916,7 @@ void TstDownloads::recordDownloadExclusive()
         click(rig.button(QLatin1String(name)));
     QCOMPARE(rig.messages.shown.size(), 4);
     QCOMPARE(rig.addresses(), QList<int>{0});
-    QVERIFY(rig.form().Timer3.isActive());
+    QVERIFY(rig.window->records().stepTimer().isActive());
 
     click(ui->cmdReadOneRec); // record 2, by hand
     QCOMPARE(rig.addresses(), (QList<int>{0, 28}));
@@ -934,7 +937,7 @@ void TstDownloads::recordDownloadExclusive()
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("5"));
     QCOMPARE(ui->txtHaveDone->toPlainText(),
              line(1) + u'\n' + line(2) + u'\n' + line(3) + u'\n' + line(4) + u'\n');
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
     QCOMPARE(rig.messages.shown.size(), 4);
@@ -1063,7 +1066,7 @@ void TstDownloads::closeDuringRecordDownload()
     rig.waiter.onWait = [&](qint64, qint32) { rig.window->close(); };
     rig.tick();
 
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QCOMPARE(rig.logger.frames().size(), 3);
     QVERIFY(rig.messages.shown.isEmpty());
     // The step that was cut short wrote no snapshot; the earlier ones are whole.
@@ -1243,25 +1246,21 @@ void TstDownloads::fileThatFillsUpEndsTheDownload()
     rig.writeFile(QStringLiteral("data.txt"), earlier + "\r\n");
     const qint64 limit = earlier.size() + 2 + (byRecord ? 200 : 700);
 
-    rlimit old{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = rlim_t(limit);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    if (byRecord) {
-        click(ui->cmdRedall);
-        for (int k = 0; k < 4 && rig.form().Timer3.isActive(); ++k)
-            rig.tick();
-    } else {
-        click(ui->CmdReadByPage);
+    {
+        const FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.ok());
+        if (byRecord) {
+            click(ui->cmdRedall);
+            for (int k = 0; k < 4 && rig.window->records().stepTimer().isActive(); ++k)
+                rig.tick();
+        } else {
+            click(ui->CmdReadByPage);
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(rig.logger.sent.size(), requests);
     QCOMPARE(rig.window->records().running(), RecordDownloads::Download::None);
-    QVERIFY(!rig.form().Timer3.isActive());
+    QVERIFY(!rig.window->records().stepTimer().isActive());
     QVERIFY(!rig.panelShown());
     QCOMPARE(rig.messages.shown.size(), 1);
     const QString told = rig.messages.lastText();

@@ -10,6 +10,7 @@
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/QtSerialLine.h"
 #include "core/records/RecordText.h"
+#include "gui/records/RecordDownloads.h"
 #include "gui/window/MainWindow.h"
 #include "ui_frmMain.h"
 
@@ -102,7 +103,7 @@ void TstRecordSim::pagesAndRecordWithRereads()
     SimWindow w({"--fault", "crc", "--fault-function", "4", "--fault-every", "2"});
     QVERIFY(w.start());
     auto *ui = w.ui();
-    QTRY_VERIFY(!w.window->Timer3.isActive()); // the start-up tick has passed
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive()); // the start-up tick has passed
 
     click(ui->cmdPoint);
     QCOMPARE(ui->txtRecord->text(), QStringLiteral("20"));
@@ -127,7 +128,7 @@ void TstRecordSim::pagesAndRecordWithRereads()
     QVERIFY2(w.messages.shown.isEmpty(), qPrintable(w.messages.lastText()));
     QCOMPARE(ui->lblSearchAdd->text(), QStringLiteral("0"));
     QCOMPARE(ui->txtRecCount->text(), QStringLiteral("2"));
-    const QString line = records::DoneData(received.left(84));
+    const QString line = records::recordLine(received.left(84));
     QVERIFY2(line.startsWith(QStringLiteral("15年07月30日08时24分")), qPrintable(line));
     QCOMPARE(ui->txtHaveDone->toPlainText(), line + u'\n');
     QCOMPARE(fileBytes(w.file(QStringLiteral("data.txt"))), "\"" + line.toUtf8() + "\r\n\"\r\n");
@@ -142,7 +143,7 @@ void TstRecordSim::damagedRepliesAreNotUsed()
     SimWindow w({"--fault", "crc", "--fault-function", "4"});
     QVERIFY(w.start());
     auto *ui = w.ui();
-    QTRY_VERIFY(!w.window->Timer3.isActive());
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive());
     click(ui->cmdPoint);
     QCOMPARE(ui->txtRecord->text(), QStringLiteral("20"));
 
@@ -169,7 +170,7 @@ void TstRecordSim::closeDuringDownload()
 {
     SimWindow w({});
     QVERIFY(w.start());
-    QTRY_VERIFY(!w.window->Timer3.isActive());
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive());
     QTimer::singleShot(1300, w.window.get(), &QWidget::close);
     QElapsedTimer t;
     t.start();
@@ -199,7 +200,7 @@ void TstRecordSim::fastReadOnAPacedLine()
     SimWindow w({"--pace", "9600"});
     QVERIFY(w.start());
     auto *ui = w.ui();
-    QTRY_VERIFY(!w.window->Timer3.isActive());
+    QTRY_VERIFY(!w.window->records().stepTimer().isActive());
 
     w.window->findChild<QPushButton *>(QStringLiteral("cmdFastRead"))->click();
     QVERIFY2(w.messages.shown.isEmpty(), qPrintable(w.messages.lastText()));

@@ -4,9 +4,9 @@
 // temperature and the time outside the limits.
 #include "RecordFixture.h"
 
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
+#include "core/analysis/RecordStatistics.h"
 #include "core/export/RecordProcessor.h"
-#include "core/export/RecordStatistics.h"
 
 #include <QtTest>
 

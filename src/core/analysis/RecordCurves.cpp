@@ -1,4 +1,4 @@
-#include "core/export/RecordCurves.h"
+#include "core/analysis/RecordCurves.h"
 
 #include "core/export/RecordProcessor.h"
 

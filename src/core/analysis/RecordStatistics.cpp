@@ -1,4 +1,4 @@
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordStatistics.h"
 
 #include <algorithm>
 #include <cmath>
