@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordStatistics.h"
 #include "gui/window/AppContext.h"
 #include "report/ReportData.h"
 

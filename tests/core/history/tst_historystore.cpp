@@ -7,7 +7,7 @@
 #include "FileSizeLimit.h"
 #include "HistoryEngine.h"
 
-#include "core/export/RecordStatistics.h"
+#include "core/analysis/RecordStatistics.h"
 #include "core/history/CurveThinning.h"
 #include "core/history/HistoryCurves.h"
 #include "core/history/HistoryStore.h"
