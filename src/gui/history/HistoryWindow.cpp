@@ -478,10 +478,10 @@ std::optional<QString> HistoryWindow::makeReport()
     }
     // As the command line's report of the history: where one time holds
     // more than one record, the first stored stands.
-    report::ReportData data;
+    report::ReportData contents;
     const int others =
-        report::takeReadings(*list, RecordProcessor::valuesFor(m_ctx.state.valuesPerRecord), &data);
-    if (data.series.isEmpty()) {
+        report::takeReadings(*list, RecordProcessor::valuesFor(m_ctx.state.valuesPerRecord), &contents);
+    if (contents.series.isEmpty()) {
         tell(failure + QStringLiteral("模块设置中每条记录的数据个数为0。"), false);
         return std::nullopt;
     }
@@ -494,9 +494,9 @@ std::optional<QString> HistoryWindow::makeReport()
         tell(failure + why, true);
         return std::nullopt;
     }
-    data.alarmEvents = *alarmEvents;
-    data.includeRecords = m_reportRecords->isChecked();
-    return makeReportFile(m_ctx, std::move(data), *origin, std::nullopt);
+    contents.alarmEvents = *alarmEvents;
+    contents.includeRecords = m_reportRecords->isChecked();
+    return makeReportFile(m_ctx, std::move(contents), *origin, std::nullopt);
 }
 
 CurveWindow *HistoryWindow::curveWindow() const

@@ -94,8 +94,8 @@ void SiteLoggerChoice::pick(int index)
     m_ctx.gate.run([this, logger] {
         m_line->setDevicePath(logger.port);
         // The COM number does not matter while a port is named outright.
-        const int n = std::max(1, selectedEntry(m_ctx.form.ui->Combo1) + 1);
-        const serial::Outcome outcome = serial::choosePort(m_ctx.line, m_ctx.state, n);
+        const int com = std::max(1, selectedEntry(m_ctx.form.ui->Combo1) + 1);
+        const serial::Outcome outcome = serial::choosePort(m_ctx.line, m_ctx.state, com);
         if (outcome.kind == serial::Outcome::Kind::Done) {
             m_ctx.form.ui->lblPortState->setText(
                 QStringLiteral("记录仪“%1”：%2 已打开").arg(logger.name, logger.port));

@@ -106,8 +106,8 @@ QStringList run(AlarmEvaluator &ev, const QString &steps)
                 return {QStringLiteral("ack refused: ") + why};
             take({*e});
         } else if (w.startsWith(u"set:")) {
-            const QString words = w.mid(4).replace(u',', u' ');
-            take(ev.setSettings(settingsOf(QStringLiteral("1#温度 ") + words), t));
+            const QString limits = w.mid(4).replace(u',', u' ');
+            take(ev.setSettings(settingsOf(QStringLiteral("1#温度 ") + limits), t));
         } else if (w.startsWith(u'f')) {
             take(ev.addReading(t, firstValue(double(w.mid(1).toFloat()))));
         } else {

@@ -75,7 +75,7 @@ private slots:
 
 void TstAlarmHistory::alarmsReadBackAsTheyHappened()
 {
-    Recorder r{AlarmEvaluator(settingsOf(QStringLiteral("1#温度 high=23.5\ncomm delay=2")))};
+    Recorder r{AlarmEvaluator(settingsOf(QStringLiteral("1#温度 high=23.5\ncomm delay=2"))), {}};
     r.reading(0, 23.4);
     r.reading(1, 23.7); // alarm 1 starts
     r.acknowledge(2, 1, QStringLiteral("张三"));
@@ -122,7 +122,7 @@ void TstAlarmHistory::alarmsReadBackAsTheyHappened()
 void TstAlarmHistory::restartGoesOnWithTheSameAlarms()
 {
     const AlarmSettings settings = settingsOf(QStringLiteral("1#温度 high=23.5"));
-    Recorder before{AlarmEvaluator(settings)};
+    Recorder before{AlarmEvaluator(settings), {}};
     before.reading(0, 23.7); // alarm 1
     before.reading(1, 23.0);
     before.acknowledge(2, 1, QStringLiteral("li")); // gone from the list
@@ -137,7 +137,7 @@ void TstAlarmHistory::restartGoesOnWithTheSameAlarms()
     QCOMPARE(state.values[0].active, 2);
     QCOMPARE(state.nextId, 3);
 
-    Recorder after{AlarmEvaluator(settings, state)};
+    Recorder after{AlarmEvaluator(settings, state), {}};
     after.reading(10, 23.2); // ends the alarm that ran across the restart
     after.reading(11, 24.0); // a new one, with a new id
     const auto again = alarmsFromEvents(before.stored + after.stored);
