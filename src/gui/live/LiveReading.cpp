@@ -132,8 +132,14 @@ void LiveReading::ReadModule(quint8 D1, quint8 d2, quint8 d3, quint8 d4, quint8 
         });
     if (outcome == live::LiveOutcome::NoAnswer || outcome == live::LiveOutcome::PortClosed)
         showNotCurrent();
-    if (outcome != live::LiveOutcome::Refused && !m_ctx.link.waiter().stopped())
-        m_history.keepLive(history::liveReadingOf(reply, at));
+    if (outcome == live::LiveOutcome::Refused || m_ctx.link.waiter().stopped())
+        return;
+    const history::LiveReading reading = history::liveReadingOf(reply, at);
+    m_history.keepLive(reading);
+    emit readDone(reading, outcome == live::LiveOutcome::Answered ? alarms::CycleResult::Reply
+                           : outcome == live::LiveOutcome::PortClosed
+                               ? alarms::CycleResult::PortGone
+                               : alarms::CycleResult::NoReply);
 }
 
 void LiveReading::DoData(const QByteArray &inx, quint8 MaxLength)

@@ -20,6 +20,7 @@ class PortSettings;
 class PortKeeper;
 class ModuleSettings;
 class HistoryKeeper;
+class AlarmPanels;
 
 // What the main window is built on. Left empty, the program's own port,
 // wait and message boxes are used; tests hand in fakes.
@@ -58,6 +59,7 @@ public:
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
     HistoryKeeper &history() { return *m_history; }
     PortKeeper &keeper() { return *m_keeper; }
+    AlarmPanels &alarms() { return *m_alarms; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -84,6 +86,7 @@ private:
     ModuleSettings *m_moduleSettings = nullptr;
     HistoryKeeper *m_history = nullptr;
     PortKeeper *m_keeper = nullptr;
+    AlarmPanels *m_alarms = nullptr;
 };
 
 } // namespace tq
