@@ -172,6 +172,12 @@ void AlarmPanels::addRead(const history::LiveReading &reading, alarms::CycleResu
     if (events.isEmpty())
         return;
     keep(events);
+    // "静音" silences the alarms there were; a new one is heard again.
+    const bool started = std::any_of(events.begin(), events.end(), [](const auto &e) {
+        return e.type == alarms::EventType::Start || e.type == alarms::EventType::CommLost;
+    });
+    if (started && muted())
+        setMuted(false);
     showPanels();
     updateBell();
     emit alarmsChanged();

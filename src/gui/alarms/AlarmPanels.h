@@ -31,7 +31,8 @@ class HistoryKeeper;
 // row of panels. Every start, end and acknowledgement goes into the
 // history; one that cannot is named in the status line and tried again
 // with the next, and the reading goes on. The bell rings every few seconds
-// while an alarm waits to be acknowledged, unless "静音" is down.
+// while an alarm waits to be acknowledged, unless "静音" is down; a new
+// alarm lifts "静音" again.
 class AlarmPanels : public QObject
 {
     Q_OBJECT

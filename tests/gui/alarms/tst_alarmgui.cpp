@@ -280,6 +280,17 @@ void TstAlarmGui::muteSilencesTheBell()
     QVERIFY(rig.alarms().sounding());
     QCOMPARE(rig.ui()->cmdAlarmMute->text(), QStringLiteral("静音"));
     QCOMPARE(rig.rings, 2);
+
+    // Silencing covers the alarms there were: a new one is heard again.
+    click(rig.ui()->cmdAlarmMute);
+    rig.step("25");
+    QVERIFY(rig.alarms().muted());
+    rig.setLimits("1#温度 high=23.5\ncomm delay=1\n");
+    rig.step("silent");
+    QVERIFY(!rig.alarms().muted());
+    QVERIFY(rig.alarms().sounding());
+    QCOMPARE(rig.ui()->cmdAlarmMute->text(), QStringLiteral("静音"));
+    QCOMPARE(rig.rings, 3);
 }
 
 // Every start and end, of a value and of the communication, is an event of
