@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6network6 qt6-serialport-dev libqt6serialport6 qt6-charts-dev libqt6charts6 libqt6opengl6-dev
+  qt6-multimedia-dev libqt6multimedia6
   libqt6sql6-sqlite libqt6sql6-psql
   postgresql postgresql-common sqlite3 libsqlite3-dev
   libargon2-dev libmodbus-dev

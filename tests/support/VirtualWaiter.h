@@ -24,6 +24,8 @@ public:
     int depth() const override { return m_depth; }
 
     void advance(qint64 ms) { m_now += ms; }
+    // A program started again on the same line after the last one closed.
+    void restart() { m_stopped = false; }
 
     std::function<void(qint64 now, qint32 ms)> onWait;
     QList<qint32> waits; // every fixed wait asked for, in order

@@ -1,6 +1,7 @@
 #include "core/alarms/AlarmHistory.h"
 
 #include "core/history/HistoryStore.h"
+#include "core/history/ValueScale.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -110,6 +111,16 @@ history::Event settingsEvent(const QList<SettingChange> &changes, const QDateTim
     e.payload = QString::fromUtf8(
         QJsonDocument(QJsonObject{{QStringLiteral("changes"), list}}).toJson(QJsonDocument::Compact));
     return e;
+}
+
+Reading readingOf(const history::LiveReading &reading)
+{
+    Reading values{};
+    if (!reading.replied)
+        return values;
+    for (int i = 0; i < kValueCount && i < int(reading.words.size()); ++i)
+        values[i] = history::scaledValue(reading.words[i], history::Source::Live);
+    return values;
 }
 
 QList<StoredAlarm> alarmsFromEvents(const QList<history::Event> &events, int *skipped)

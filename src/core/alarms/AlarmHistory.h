@@ -38,6 +38,10 @@ history::Event historyEvent(const AlarmEvent &event, qint64 logger, const QStrin
 history::Event settingsEvent(const QList<SettingChange> &changes, const QDateTime &time,
                              const QString &user);
 
+// The values of a live read as the evaluator takes them: a channel without a
+// reading, or one the reply did not carry, has none.
+Reading readingOf(const history::LiveReading &reading);
+
 // One alarm as the history tells it, with the logger it belongs to.
 struct StoredAlarm {
     qint64 logger = 0;

@@ -111,6 +111,23 @@ std::optional<history::Logger> HistoryKeeper::currentLogger(bool create, QString
     return found;
 }
 
+std::optional<qint64> HistoryKeeper::knownLogger()
+{
+    if (!currentPlace(nullptr))
+        return std::nullopt;
+    if (!m_store.isOpen()) {
+        QString why;
+        const auto url = history::historyUrlOf(m_ctx.folder.path(), &why);
+        if (!url || (url->engine() == history::HistoryUrl::Engine::Sqlite &&
+                     !QFileInfo::exists(url->filePath())))
+            return std::nullopt;
+    }
+    QString error;
+    if (const auto logger = currentLogger(false, &error))
+        return logger->id;
+    return std::nullopt;
+}
+
 QString HistoryKeeper::currentName()
 {
     const auto place = currentPlace(nullptr);
@@ -118,16 +135,8 @@ QString HistoryKeeper::currentName()
         return {};
     // Showing the name makes no history: an SQLite file that is not there
     // yet is not created for it.
-    if (!m_store.isOpen()) {
-        QString why;
-        const auto url = history::historyUrlOf(m_ctx.folder.path(), &why);
-        if (!url || (url->engine() == history::HistoryUrl::Engine::Sqlite &&
-                     !QFileInfo::exists(url->filePath())))
-            return history::defaultLoggerName(place->port, place->address);
-    }
-    QString error;
-    if (const auto logger = currentLogger(false, &error))
-        return logger->name;
+    if (knownLogger() && m_logger)
+        return m_logger->name;
     return history::defaultLoggerName(place->port, place->address);
 }
 

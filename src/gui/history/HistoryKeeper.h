@@ -49,6 +49,9 @@ public:
     // name ("COM1-2") when create and there is none. Nothing, with *error
     // (empty when merely not made), otherwise.
     std::optional<history::Logger> currentLogger(bool create, QString *error);
+    // The current logger when the history already holds it; looking makes
+    // no history (an SQLite file not there yet is not created).
+    std::optional<qint64> knownLogger();
     // The name shown for the current logger: the history's, or the default
     // one while it has none.
     QString currentName();
@@ -62,6 +65,8 @@ public:
     HistoryWindow *window() const;
 
     QString statusText() const;
+    // The status line under the window; red for trouble.
+    void showStatus(const QString &text, bool trouble);
 
 signals:
     // A live reading of that logger went to the history.
@@ -74,7 +79,6 @@ private:
         bool operator==(const Place &) const = default;
     };
     std::optional<Place> currentPlace(QString *error) const;
-    void showStatus(const QString &text, bool trouble);
     void liveFailed(const QString &message);
 
     AppContext &m_ctx;

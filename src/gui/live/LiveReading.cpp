@@ -133,8 +133,14 @@ void LiveReading::readLiveValues(const live::Request &request)
         });
     if (outcome == live::LiveOutcome::NoAnswer || outcome == live::LiveOutcome::PortClosed)
         showNotCurrent();
-    if (outcome != live::LiveOutcome::Refused && !m_ctx.link.waiter().stopped())
-        m_history.keepLive(history::liveReadingOf(reply, at));
+    if (outcome == live::LiveOutcome::Refused || m_ctx.link.waiter().stopped())
+        return;
+    const history::LiveReading reading = history::liveReadingOf(reply, at);
+    m_history.keepLive(reading);
+    emit readDone(reading, outcome == live::LiveOutcome::Answered ? alarms::CycleResult::Reply
+                           : outcome == live::LiveOutcome::PortClosed
+                               ? alarms::CycleResult::PortGone
+                               : alarms::CycleResult::NoReply);
 }
 
 void LiveReading::showLiveValues(const QByteArray &reply, quint8 count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/alarms/AlarmEvaluator.h"
+#include "core/history/HistoryTypes.h"
 #include "core/live/LiveValues.h"
 #include "gui/window/AppContext.h"
 
@@ -42,6 +44,11 @@ public:
     // The timer of the cyclic reading ("循环" sets its interval).
     QTimer &cycleTimer() { return m_cycleTimer; }
     static constexpr int kCycleMs = 3000;
+
+signals:
+    // A read ended, with what it read (none without a valid reply) and how
+    // it went; a read refused or cut off by closing is none.
+    void readDone(const history::LiveReading &reading, alarms::CycleResult result);
 
 private:
     std::optional<live::Request> request(bool tellOperator);

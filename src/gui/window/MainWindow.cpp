@@ -3,6 +3,7 @@
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/PortKeeper.h"
 #include "core/link/PortLine.h"
+#include "gui/alarms/AlarmPanels.h"
 #include "gui/charts/CurveDisplay.h"
 #include "gui/charts/LiveCurveDisplay.h"
 #include "gui/device/DeviceConfig.h"
@@ -61,6 +62,8 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     m_moduleSettings = new ModuleSettings(*m_context, this);
     m_history = new HistoryKeeper(*m_context, this);
     m_live = new LiveReading(*m_context, *m_history, this);
+    m_alarms = new AlarmPanels(*m_context, *m_history, this);
+    connect(m_live, &LiveReading::readDone, m_alarms, &AlarmPanels::addRead);
     m_device = new DeviceConfig(*m_context, this);
     m_records = new RecordDownloads(*m_context, *m_history, this);
     m_export = new DataExport(*m_context, this);

@@ -22,6 +22,7 @@ class SiteLoggerChoice;
 class PortKeeper;
 class ModuleSettings;
 class HistoryKeeper;
+class AlarmPanels;
 
 // What the main window is built on. Left empty, the program's own port,
 // wait and message boxes are used; tests hand in fakes.
@@ -62,6 +63,7 @@ public:
     ModuleSettings &moduleSettings() { return *m_moduleSettings; }
     HistoryKeeper &history() { return *m_history; }
     PortKeeper &keeper() { return *m_keeper; }
+    AlarmPanels &alarms() { return *m_alarms; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -90,6 +92,7 @@ private:
     ModuleSettings *m_moduleSettings = nullptr;
     HistoryKeeper *m_history = nullptr;
     PortKeeper *m_keeper = nullptr;
+    AlarmPanels *m_alarms = nullptr;
 };
 
 } // namespace tq

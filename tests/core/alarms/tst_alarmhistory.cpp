@@ -71,6 +71,8 @@ private slots:
     void eventsNotUnderstood_data();
     void eventsNotUnderstood();
     void settingsChangeNamesBeforeAndAfter();
+    void liveReadingAsValues_data();
+    void liveReadingAsValues();
 };
 
 void TstAlarmHistory::alarmsReadBackAsTheyHappened()
@@ -215,6 +217,40 @@ void TstAlarmHistory::settingsChangeNamesBeforeAndAfter()
              AlarmSettings::settingsText(before.limits(0)));
     QCOMPARE(changes[0].toObject().value(QStringLiteral("after")).toString(),
              AlarmSettings::settingsText(after.limits(0)));
+}
+
+void TstAlarmHistory::liveReadingAsValues_data()
+{
+    QTest::addColumn<bool>("replied");
+    QTest::addColumn<QList<int>>("words");     // the first words of the reply
+    QTest::addColumn<QList<double>>("values"); // NaN: no value
+    const double none = qQNaN();
+    QTest::newRow("values as the panel shows them")
+        << true << QList<int>{2345, 0, 40000, 40001, 65036}
+        << QList<double>{23.45, 0, 400, -255.35, -5, none, none, none, none, none};
+    QTest::newRow("a channel without a reading")
+        << true << QList<int>{0xFFFF, 512}
+        << QList<double>{none, 5.12, none, none, none, none, none, none, none, none};
+    QTest::newRow("no reply: nothing, whatever the words")
+        << false << QList<int>{2345} << QList<double>(10, none);
+}
+
+void TstAlarmHistory::liveReadingAsValues()
+{
+    QFETCH(bool, replied);
+    QFETCH(QList<int>, words);
+    QFETCH(QList<double>, values);
+    tq::history::LiveReading live;
+    live.replied = replied;
+    for (int k = 0; k < words.size(); ++k)
+        live.words[k] = quint16(words[k]);
+    const Reading r = readingOf(live);
+    for (int k = 0; k < kValueCount; ++k) {
+        if (qIsNaN(values[k]))
+            QVERIFY2(!r[k], qPrintable(QString::number(k)));
+        else
+            QCOMPARE(r[k], std::optional<double>(values[k]));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstAlarmHistory)

@@ -166,6 +166,9 @@ const Control kControls[] = {
     {"comDoOnce", "QPushButton", "单次", true},
     {"cmdOneM", "QPushButton", "循环", true},
     {"cmdStopOnce", "QPushButton", "停止", true},
+    {"cmdAlarmSettings", "QPushButton", "报警设置", true},
+    {"cmdAlarmList", "QPushButton", "报警记录", true},
+    {"cmdAlarmMute", "QPushButton", "静音", true},
     // 关于软件
     {"Picture1", "QLabel", nullptr, true},
     {"fraModuleSet", "QGroupBox", "模块设置", false},
