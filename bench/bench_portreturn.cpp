@@ -58,8 +58,7 @@ qint64 residentKiB()
 }
 
 // Runs the event loop until done() holds or ms passed; false on the time.
-template <typename Done>
-bool waitUntil(EventLoopWaiter &waiter, qint64 ms, Done done)
+template <typename Done> bool waitUntil(EventLoopWaiter &waiter, qint64 ms, Done done)
 {
     QElapsedTimer t;
     t.start();
@@ -131,8 +130,8 @@ int main(int argc, char *argv[])
     CommandGate gate(waiter);
     PortKeeper keeper(line, gate);
 
-    std::printf("port leave-and-return benchmark: %d rounds, the port gone %lld ms each\n",
-                rounds, kAwayMs);
+    std::printf("port leave-and-return benchmark: %d rounds, the port gone %lld ms each\n", rounds,
+                kAwayMs);
     int fdsAfterFirst = -1;
     qint64 kibAfterFirst = -1;
     qint64 slowestMs = 0, totalMs = 0;
@@ -161,14 +160,14 @@ int main(int argc, char *argv[])
         }
         QElapsedTimer back;
         back.start();
-        const bool returned =
-            waitUntil(waiter, 10000, [&keeper] { return !keeper.waiting(); });
+        const bool returned = waitUntil(waiter, 10000, [&keeper] { return !keeper.waiting(); });
         const qint64 ms = back.elapsed();
         if (!returned || !answers(line, waiter)) {
-            std::printf("  round %d: the port %s\n", round + 1,
-                        returned ? "came back but the logger did not answer"
-                                 : qPrintable(QStringLiteral("did not come back (%1 tries)")
-                                                  .arg(keeper.tries())));
+            std::printf(
+                "  round %d: the port %s\n", round + 1,
+                returned ? "came back but the logger did not answer"
+                         : qPrintable(
+                               QStringLiteral("did not come back (%1 tries)").arg(keeper.tries())));
             ++failed;
             continue;
         }

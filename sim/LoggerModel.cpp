@@ -72,8 +72,9 @@ std::array<quint16, 10> ChannelSource::valuesAt(qint64 second) const
 }
 
 LoggerModel::LoggerModel(const Settings &settings, qint64 nowMs)
-    : m_channels(settings.seed), m_address(settings.address), m_lastAddress(settings.lastAddress), m_baudCode(settings.baudCode),
-      m_interval(settings.interval), m_clockBaseMs(nowMs), m_memory(kMemoryBytes, char(0xFF))
+    : m_channels(settings.seed), m_address(settings.address), m_lastAddress(settings.lastAddress),
+      m_baudCode(settings.baudCode), m_interval(settings.interval), m_clockBaseMs(nowMs),
+      m_memory(kMemoryBytes, char(0xFF))
 {
     const QDateTime clock =
         settings.clock.isValid() ? settings.clock : QDateTime::currentDateTime();

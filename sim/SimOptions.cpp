@@ -203,8 +203,8 @@ bool parseOptions(const QStringList &arguments, SimOptions *out, QString *error)
     const QCommandLineOption verbose(
         QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
         QStringLiteral("Log every request and reply in hex on standard error."));
-    p.addOptions({address, addresses, settings, records, interval, seed, clock, folder, com, tcp, fault, every,
-                  function, limit, lateMs, dieAfter, pace, answerMs, verbose});
+    p.addOptions({address, addresses, settings, records, interval, seed, clock, folder, com, tcp,
+                  fault, every, function, limit, lateMs, dieAfter, pace, answerMs, verbose});
 
     if (!p.parse(arguments)) {
         *error = p.errorText();

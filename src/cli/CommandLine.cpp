@@ -244,25 +244,26 @@ QList<QCommandLineOption> optionsOf(const QString &command)
                    kFormat} +
                rangeOptions();
     if (command == QLatin1String("alarms"))
-        return {{QStringLiteral("set"), QStringLiteral("要修改限值的值：1#温度、1#湿度 … 5#湿度。"),
-                 QStringLiteral("值名")},
-                {QStringLiteral("low"),
-                 QStringLiteral("与 --set 一起：下限，最多两位小数；\"\" 为不设下限。"),
-                 QStringLiteral("X")},
-                {QStringLiteral("high"),
-                 QStringLiteral("与 --set 一起：上限，最多两位小数；\"\" 为不设上限。"),
-                 QStringLiteral("X")},
-                {QStringLiteral("delay"),
-                 QStringLiteral("与 --set 一起：连续几次读数超限后报警（1 到 100000）。"),
-                 QStringLiteral("N")},
-                {QStringLiteral("clear"), QStringLiteral("去掉这个值的限值，延迟恢复为 1。"),
-                 QStringLiteral("值名")},
-                {QStringLiteral("comm-delay"),
-                 QStringLiteral("连续几个周期没有有效回复（或串口断开）后报通信中断（1 到 100000）。"),
-                 QStringLiteral("N")}};
+        return {
+            {QStringLiteral("set"), QStringLiteral("要修改限值的值：1#温度、1#湿度 … 5#湿度。"),
+             QStringLiteral("值名")},
+            {QStringLiteral("low"),
+             QStringLiteral("与 --set 一起：下限，最多两位小数；\"\" 为不设下限。"),
+             QStringLiteral("X")},
+            {QStringLiteral("high"),
+             QStringLiteral("与 --set 一起：上限，最多两位小数；\"\" 为不设上限。"),
+             QStringLiteral("X")},
+            {QStringLiteral("delay"),
+             QStringLiteral("与 --set 一起：连续几次读数超限后报警（1 到 100000）。"),
+             QStringLiteral("N")},
+            {QStringLiteral("clear"), QStringLiteral("去掉这个值的限值，延迟恢复为 1。"),
+             QStringLiteral("值名")},
+            {QStringLiteral("comm-delay"),
+             QStringLiteral("连续几个周期没有有效回复（或串口断开）后报通信中断（1 到 100000）。"),
+             QStringLiteral("N")}};
     if (command == QLatin1String("monitor"))
-        return {{QStringLiteral("every"),
-                 QStringLiteral("每隔几秒读一次实时值（1 到 86400）。"), QStringLiteral("S")},
+        return {{QStringLiteral("every"), QStringLiteral("每隔几秒读一次实时值（1 到 86400）。"),
+                 QStringLiteral("S")},
                 {QStringLiteral("on-alarm"),
                  QStringLiteral("每次报警开始、结束、通信中断与恢复时由 /bin/sh -c 执行的命令；"
                                 "报警内容只在环境变量 TQ_EVENT、TQ_LOGGER、TQ_VALUE_NAME、"

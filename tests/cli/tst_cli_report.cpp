@@ -259,8 +259,9 @@ void TestCliReport::rangeOfTheHistory()
         };
         const auto keep = [&](EventType type, const Alarm &a, const QDateTime &t) {
             QString why;
-            QVERIFY2(store.addEvent(historyEvent({type, t, a.extreme, a}, logger->id, "demo"), &why),
-                     qPrintable(why));
+            QVERIFY2(
+                store.addEvent(historyEvent({type, t, a.extreme, a}, logger->id, "demo"), &why),
+                qPrintable(why));
         };
         Alarm inside{1, 0, Kind::High, at(8, 36), std::nullopt, 20.35, 20.40, {}};
         keep(EventType::Start, inside, at(8, 36));

@@ -14,8 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpSocket>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>

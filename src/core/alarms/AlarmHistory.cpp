@@ -86,9 +86,8 @@ history::Event historyEvent(const AlarmEvent &event, qint64 logger, const QStrin
         o.insert(QStringLiteral("comment"), a.acknowledgement->comment);
     }
     history::Event e;
-    e.time = event.type == EventType::Acknowledged && a.acknowledgement
-                 ? a.acknowledgement->time
-                 : event.time;
+    e.time = event.type == EventType::Acknowledged && a.acknowledgement ? a.acknowledgement->time
+                                                                        : event.time;
     e.logger = logger;
     e.user = who;
     e.kind = historyKind(event.type);
@@ -108,8 +107,8 @@ history::Event settingsEvent(const QList<SettingChange> &changes, const QDateTim
     e.time = time;
     e.user = user;
     e.kind = history::kEventLimitChanged;
-    e.payload = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("changes"), list}}).toJson(QJsonDocument::Compact));
+    e.payload = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("changes"), list}})
+                                      .toJson(QJsonDocument::Compact));
     return e;
 }
 
@@ -197,12 +196,11 @@ std::optional<QList<StoredAlarm>> storedAlarms(history::HistoryStore &store, qin
 {
     // Acknowledgements may come long after; the clock of the computer that
     // stored them may even have been ahead.
-    const auto events =
-        store.events(logger,
-                     {history::kEventAlarmStart, history::kEventAlarmEnd,
-                      history::kEventAlarmAcknowledged},
-                     QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
-                     QDateTime::currentDateTimeUtc().addYears(100), error);
+    const auto events = store.events(
+        logger,
+        {history::kEventAlarmStart, history::kEventAlarmEnd, history::kEventAlarmAcknowledged},
+        QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QDateTime::currentDateTimeUtc().addYears(100),
+        error);
     if (!events)
         return std::nullopt;
     return alarmsFromEvents(*events);

@@ -153,13 +153,13 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 // eachMemory() on SQLite, stepping the statement itself: through Qt SQL each
 // row becomes a row of QVariants first, which took more than half of the
 // time a year of records took to read.
-bool eachMemorySqlite(sqlite3 *h, qint64 logger, qint64 first, qint64 last,
-                      const MemoryRow &take, QSqlError *error)
+bool eachMemorySqlite(sqlite3 *h, qint64 logger, qint64 first, qint64 last, const MemoryRow &take,
+                      QSqlError *error)
 {
     const auto failed = [&](int code) {
-        *error = QSqlError(QStringLiteral("Unable to fetch row"),
-                           QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
-                           QString::number(code));
+        *error =
+            QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(h)),
+                      QSqlError::StatementError, QString::number(code));
         return false;
     };
     sqlite3_stmt *st = nullptr;

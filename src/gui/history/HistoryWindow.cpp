@@ -66,8 +66,8 @@ QString spanText(const history::ReadingSpan &s)
 {
     if (!s.first.isValid())
         return QStringLiteral("还没有读数");
-    return QStringLiteral("%1 至 %2").arg(s.first.toString(kEditFormat),
-                                         s.last.toString(kEditFormat));
+    return QStringLiteral("%1 至 %2")
+        .arg(s.first.toString(kEditFormat), s.last.toString(kEditFormat));
 }
 
 } // namespace
@@ -479,8 +479,8 @@ std::optional<QString> HistoryWindow::makeReport()
     // As the command line's report of the history: where one time holds
     // more than one record, the first stored stands.
     report::ReportData contents;
-    const int others =
-        report::takeReadings(*list, RecordProcessor::valuesFor(m_ctx.state.valuesPerRecord), &contents);
+    const int others = report::takeReadings(
+        *list, RecordProcessor::valuesFor(m_ctx.state.valuesPerRecord), &contents);
     if (contents.series.isEmpty()) {
         tell(failure + QStringLiteral("模块设置中每条记录的数据个数为0。"), false);
         return std::nullopt;

@@ -44,7 +44,8 @@ SiteLoggerChoice::SiteLoggerChoice(AppContext &ctx, PortLine *line, QObject *par
         if (const auto set = site::LoggerSet::readFile(path, &cause)) {
             m_loggers = set->loggers();
             for (const site::SiteLogger &l : std::as_const(m_loggers))
-                box->addItem(QStringLiteral("%1（%2，地址 %3）").arg(l.name, l.port).arg(l.address));
+                box->addItem(
+                    QStringLiteral("%1（%2，地址 %3）").arg(l.name, l.port).arg(l.address));
             box->setCurrentIndex(-1);
             connect(box, &QComboBox::activated, this, &SiteLoggerChoice::pick);
         } else {
@@ -86,9 +87,8 @@ void SiteLoggerChoice::pick(int index)
         return;
     }
     if (!m_line) {
-        ui->lblPortState->setText(
-            QStringLiteral("记录仪“%1”的端口 %2 只能在本程序自己的串口上打开")
-                .arg(logger.name, logger.port));
+        ui->lblPortState->setText(QStringLiteral("记录仪“%1”的端口 %2 只能在本程序自己的串口上打开")
+                                      .arg(logger.name, logger.port));
         return;
     }
     m_ctx.gate.run([this, logger] {
@@ -103,8 +103,8 @@ void SiteLoggerChoice::pick(int index)
             m_ctx.form.showLamp(Lamp::Red);
             m_ctx.form.ui->lblPortState->setText(
                 QStringLiteral("记录仪“%1”的端口未能打开：%2")
-                    .arg(logger.name, outcome.text.isEmpty() ? m_ctx.line.errorString()
-                                                             : outcome.text));
+                    .arg(logger.name,
+                         outcome.text.isEmpty() ? m_ctx.line.errorString() : outcome.text));
         }
     });
 }

@@ -49,8 +49,8 @@ struct Recorder {
     void silent(int second) { keep(evaluator.addCycle(kT0.addSecs(second), CycleResult::NoReply)); }
     void acknowledge(int second, qint64 id, const QString &user)
     {
-        const auto e = evaluator.acknowledge(
-            id, {user, kT0.addSecs(second), QStringLiteral("已处理")});
+        const auto e =
+            evaluator.acknowledge(id, {user, kT0.addSecs(second), QStringLiteral("已处理")});
         QVERIFY(e);
         keep({*e});
     }
@@ -85,7 +85,7 @@ void TstAlarmHistory::alarmsReadBackAsTheyHappened()
     r.reading(4, std::nullopt); // a gap ends nothing
     r.reading(5, 23.5);         // on the limit: inside, alarm 1 ends
     r.silent(6);
-    r.silent(7); // the communication alarm starts
+    r.silent(7);        // the communication alarm starts
     r.reading(8, 23.6); // it ends, and alarm 3 starts
 
     int skipped = -1;
@@ -159,7 +159,8 @@ void TstAlarmHistory::eventsNotUnderstood_data()
     QTest::addColumn<QList<Event>>("events");
     QTest::addColumn<int>("alarms");
     QTest::addColumn<int>("skipped");
-    const QString start = QStringLiteral("{\"id\":1,\"kind\":\"high\",\"value\":\"1#温度\",\"limit\":8}");
+    const QString start =
+        QStringLiteral("{\"id\":1,\"kind\":\"high\",\"value\":\"1#温度\",\"limit\":8}");
     const Event good = eventOf(tq::history::kEventAlarmStart, start);
     QTest::newRow("not JSON") << QList<Event>{eventOf(tq::history::kEventAlarmStart,
                                                       QStringLiteral("{"))}
@@ -167,12 +168,14 @@ void TstAlarmHistory::eventsNotUnderstood_data()
     QTest::newRow("no id") << QList<Event>{eventOf(tq::history::kEventAlarmStart,
                                                    QStringLiteral("{\"kind\":\"high\"}"))}
                            << 0 << 1;
-    QTest::newRow("unknown kind") << QList<Event>{eventOf(
-        tq::history::kEventAlarmStart, QStringLiteral("{\"id\":1,\"kind\":\"hot\",\"value\":\"1#温度\"}"))}
-                                  << 0 << 1;
-    QTest::newRow("unknown value") << QList<Event>{eventOf(
-        tq::history::kEventAlarmStart, QStringLiteral("{\"id\":1,\"kind\":\"low\",\"value\":\"9#温度\"}"))}
-                                   << 0 << 1;
+    QTest::newRow("unknown kind")
+        << QList<Event>{eventOf(tq::history::kEventAlarmStart,
+                                QStringLiteral("{\"id\":1,\"kind\":\"hot\",\"value\":\"1#温度\"}"))}
+        << 0 << 1;
+    QTest::newRow("unknown value")
+        << QList<Event>{eventOf(tq::history::kEventAlarmStart,
+                                QStringLiteral("{\"id\":1,\"kind\":\"low\",\"value\":\"9#温度\"}"))}
+        << 0 << 1;
     QTest::newRow("no logger") << QList<Event>{eventOf(tq::history::kEventAlarmStart, start,
                                                        std::nullopt)}
                                << 0 << 1;

@@ -70,9 +70,8 @@ void TstLiveValues::replyTexts_data()
         << QByteArray::fromHex("0203020929FE0C") << 3 << QStringList{" 23.45", "- 05.00"};
     QTest::newRow("empty") << QByteArray() << 24 << QStringList();
     // A channel without a reading shows no number at all.
-    QTest::newRow("no reading 0xFFFF")
-        << QByteArray::fromHex("020306FFFF0929FFFFABCD") << 3
-        << QStringList{"--.--", " 23.45", "--.--"};
+    QTest::newRow("no reading 0xFFFF") << QByteArray::fromHex("020306FFFF0929FFFFABCD") << 3
+                                       << QStringList{"--.--", " 23.45", "--.--"};
 }
 
 void TstLiveValues::replyTexts()

@@ -483,7 +483,7 @@ struct HistoryRig : Rig {
         now = QDateTime(QDate(2015, 7, 30), QTime(12, 0));
         QString why;
         HistoryStore *store = keeper().store(&why);
-        const auto logger = keeper().currentLogger(true, &why);
+        const auto current = keeper().currentLogger(true, &why);
         QList<MemoryRecord> memory;
         const QDateTime start(QDate(2015, 7, 28), QTime(0, 0), Qt::UTC);
         for (int k = 0; k < 432; ++k) {
@@ -494,7 +494,7 @@ struct HistoryRig : Rig {
             memory.append(
                 {t, history::recordbytes::compose(history::recordbytes::stampedSeconds(t), w)});
         }
-        store->addDownload(logger->id, memory, &why);
+        store->addDownload(current->id, memory, &why);
         for (int k = 0; k < 60; ++k) {
             history::LiveReading r;
             r.time = QDateTime(QDate(2015, 7, 30), QTime(8, k));
@@ -503,7 +503,7 @@ struct HistoryRig : Rig {
                 r.words[0] = 2500;
                 r.words[1] = 6000;
             }
-            store->addLive(logger->id, r);
+            store->addLive(current->id, r);
         }
         store->flushLive(&why);
         click(ui()->cmdHistory);

@@ -78,7 +78,8 @@ void TstSiteLoggers::withoutAUsableFile()
     QCOMPARE(!ui->lblSiteLogger->isHidden(), shown);
     if (shown) {
         QVERIFY(!ui->cboSiteLogger->isEnabled());
-        QVERIFY2(ui->cboSiteLogger->toolTip().contains(tip), qPrintable(ui->cboSiteLogger->toolTip()));
+        QVERIFY2(ui->cboSiteLogger->toolTip().contains(tip),
+                 qPrintable(ui->cboSiteLogger->toolTip()));
     }
     QVERIFY(window.siteLoggers().loggers().isEmpty());
     QVERIFY(messages.shown.isEmpty());
