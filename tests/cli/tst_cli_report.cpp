@@ -258,10 +258,10 @@ void TestCliReport::rangeOfTheHistory()
             return QDateTime(QDate(2024, 3, 1), QTime(h, m), Qt::LocalTime);
         };
         const auto keep = [&](EventType type, const Alarm &a, const QDateTime &t) {
-            QString why;
+            QString cause;
             QVERIFY2(
-                store.addEvent(historyEvent({type, t, a.extreme, a}, logger->id, "demo"), &why),
-                qPrintable(why));
+                store.addEvent(historyEvent({type, t, a.extreme, a}, logger->id, "demo"), &cause),
+                qPrintable(cause));
         };
         Alarm inside{1, 0, Kind::High, at(8, 36), std::nullopt, 20.35, 20.40, {}};
         keep(EventType::Start, inside, at(8, 36));
