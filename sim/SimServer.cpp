@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -252,6 +253,11 @@ void SimServer::accept()
         const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
+        // A serial server hands on each piece of the line as it comes. Left
+        // to Nagle's rule, a piece would wait for the peer's delayed
+        // acknowledgement of the one before: some 40 ms a reply.
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         log("connection opened");
         m_clients.append(Client{fd, {}});
     }
