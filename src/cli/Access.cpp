@@ -1,5 +1,7 @@
 #include "cli/Access.h"
 
+#include "cli/CommandLine.h"
+
 #include "core/login/Credential.h"
 #include "core/login/Login.h"
 #include "core/settings/ProgramFolder.h"
@@ -192,6 +194,26 @@ Result check(const ProgramFolder &folder, const QString &user, const QString &pa
     }
     QThread::msleep(kWrongPasswordPauseMs);
     return fail(kCheck, QStringLiteral("用户名或密码错误"));
+}
+
+Result checkPassword(const QCommandLineParser &options, const ProgramFolder &folder,
+                     const QString &user)
+{
+    Result failure;
+    const auto password = options.isSet(option::kPasswordFile)
+                              ? passwordFromFile(options.value(option::kPasswordFile), &failure)
+                              : passwordFromTerminal(user, &failure);
+    if (!password)
+        return failure;
+    return check(folder, user, *password);
+}
+
+Result checkAccount(const QCommandLineParser &options, const ProgramFolder &folder,
+                    const QString &why)
+{
+    if (!options.isSet(option::kUser))
+        return fail(kUsage, QStringLiteral("需要 --user NAME：") + why);
+    return checkPassword(options, folder, options.value(option::kUser));
 }
 
 } // namespace tq::cli::access

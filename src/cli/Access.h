@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class QCommandLineParser;
+
 namespace tq {
 class ProgramFolder;
 }
@@ -26,5 +28,15 @@ std::optional<QString> passwordFromTerminal(const QString &user, Result *failure
 // (login.set is made from the initial account when it is missing). A wrong
 // password costs a pause, so that guessing on the command line is slow.
 Result check(const ProgramFolder &folder, const QString &user, const QString &password);
+
+// The password of the account `user`, from --password-file or else the
+// terminal, checked against login.set.
+Result checkPassword(const QCommandLineParser &options, const ProgramFolder &folder,
+                     const QString &user);
+
+// The account of --user checked as above; without --user a usage failure
+// "需要 --user NAME：" followed by why the command needs one.
+Result checkAccount(const QCommandLineParser &options, const ProgramFolder &folder,
+                    const QString &why);
 
 } // namespace tq::cli::access

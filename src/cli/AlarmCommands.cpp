@@ -140,21 +140,6 @@ bool applyOptions(const QCommandLineParser &o, AlarmSettings &settings, Result *
     return true;
 }
 
-Result checkAccount(const Context &ctx)
-{
-    const QCommandLineParser &o = ctx.options;
-    if (!o.isSet(option::kUser))
-        return fail(kUsage, QStringLiteral("需要 --user NAME：修改报警设置要先核对账户"));
-    const QString user = o.value(option::kUser);
-    Result failure;
-    const auto password = o.isSet(option::kPasswordFile)
-                              ? access::passwordFromFile(o.value(option::kPasswordFile), &failure)
-                              : access::passwordFromTerminal(user, &failure);
-    if (!password)
-        return failure;
-    return access::check(ctx.folder, user, *password);
-}
-
 } // namespace
 
 Result alarmSettings(Context &ctx)
@@ -176,7 +161,9 @@ Result alarmSettings(Context &ctx)
     Result failure;
     if (!applyOptions(o, after, &failure))
         return failure;
-    if (Result r = checkAccount(ctx); !r.ok())
+    if (Result r = access::checkAccount(ctx.options, ctx.folder,
+                                        QStringLiteral("修改报警设置要先核对账户"));
+        !r.ok())
         return r;
     const QList<alarms::SettingChange> changed = AlarmSettings::changes(*before, after);
     if (changed.isEmpty()) {

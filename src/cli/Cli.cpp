@@ -96,14 +96,7 @@ public:
                 return fail(kFile, error);
         }
 
-        Result failure;
-        const auto password =
-            o.isSet(option::kPasswordFile)
-                ? access::passwordFromFile(o.value(option::kPasswordFile), &failure)
-                : access::passwordFromTerminal(user, &failure);
-        if (!password)
-            return failure;
-        if (Result r = access::check(m_ctx.folder, user, *password); !r.ok())
+        if (Result r = access::checkPassword(o, m_ctx.folder, user); !r.ok())
             return r;
 
         m_logger = std::make_unique<LoggerLink>(m_ctx.folder, m_ctx.state, m_trace.get());

@@ -27,23 +27,6 @@ QString timeText(const QDateTime &at)
     return at.isValid() ? at.toString(kTimeFormat) : QString();
 }
 
-// The account behind a change to the history, checked as for a command
-// that talks to the logger.
-Result checkAccount(const Context &ctx, const QString &what)
-{
-    const QCommandLineParser &o = ctx.options;
-    if (!o.isSet(option::kUser))
-        return fail(kUsage, QStringLiteral("需要 --user NAME：%1 要先核对账户").arg(what));
-    const QString user = o.value(option::kUser);
-    Result failure;
-    const auto password = o.isSet(option::kPasswordFile)
-                              ? access::passwordFromFile(o.value(option::kPasswordFile), &failure)
-                              : access::passwordFromTerminal(user, &failure);
-    if (!password)
-        return failure;
-    return access::check(ctx.folder, user, *password);
-}
-
 std::unique_ptr<history::HistoryStore> openStore(const Context &ctx, Result *failure)
 {
     QString why;
@@ -157,7 +140,9 @@ Result importFile(Context &ctx, const QString &path)
     const auto address = ctx.whole(option::kAddress, 1, 255, &failure);
     if (!failure.ok())
         return failure;
-    if (Result r = checkAccount(ctx, QStringLiteral("导入会改变历史数据")); !r.ok())
+    if (Result r = access::checkAccount(ctx.options, ctx.folder,
+                                        QStringLiteral("导入会改变历史数据 要先核对账户"));
+        !r.ok())
         return r;
 
     QByteArray bytes;

@@ -57,21 +57,6 @@ QString oneLine(QString text)
     return text.replace(u'\n', u' ');
 }
 
-Result checkAccount(const Context &ctx)
-{
-    const QCommandLineParser &o = ctx.options;
-    if (!o.isSet(option::kUser))
-        return fail(kUsage, QStringLiteral("需要 --user NAME：monitor 写入历史，要先核对账户"));
-    const QString user = o.value(option::kUser);
-    Result failure;
-    const auto password = o.isSet(option::kPasswordFile)
-                              ? access::passwordFromFile(o.value(option::kPasswordFile), &failure)
-                              : access::passwordFromTerminal(user, &failure);
-    if (!password)
-        return failure;
-    return access::check(ctx.folder, user, *password);
-}
-
 std::optional<PortName> portOf(const QString &text, const QString &where, Result *failure)
 {
     const auto port = PortName::parse(text);
@@ -426,7 +411,9 @@ Result monitor(Context &ctx)
         alarms::AlarmSettings::readFile(ctx.folder.file(alarms::kAlarmFile), &cause);
     if (!settings)
         return fail(kFile, oneLine(cause));
-    if (Result r = checkAccount(ctx); !r.ok())
+    if (Result r = access::checkAccount(ctx.options, ctx.folder,
+                                        QStringLiteral("monitor 写入历史，要先核对账户"));
+        !r.ok())
         return r;
 
     // Each logger's own history, and its alarms as they stood when the

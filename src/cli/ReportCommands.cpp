@@ -164,23 +164,6 @@ std::optional<Request> readRequest(Context &ctx, Result *failure)
     return q;
 }
 
-// The report names the one who made it: the account is checked as for the
-// commands that talk to the logger.
-Result checkAccount(Context &ctx)
-{
-    const QCommandLineParser &o = ctx.options;
-    if (!o.isSet(option::kUser))
-        return fail(kUsage, QStringLiteral("需要 --user NAME：报告写明由谁生成，要先核对账户"));
-    const QString user = o.value(option::kUser);
-    Result failure;
-    const auto password = o.isSet(option::kPasswordFile)
-                              ? access::passwordFromFile(o.value(option::kPasswordFile), &failure)
-                              : access::passwordFromTerminal(user, &failure);
-    if (!password)
-        return failure;
-    return access::check(ctx.folder, user, *password);
-}
-
 // The limits of every value: the command line's, or each value's own in
 // alarm.set.
 Result setLimits(const Context &ctx, const Request &q, report::ReportData *data)
@@ -312,7 +295,10 @@ Result makeReport(Context &ctx)
     // not worth it.
     if (const QString why = report::whyNoNewFile(q->out); !why.isEmpty())
         return fail(kFile, QStringLiteral("报告未能生成：%1").arg(why));
-    if (Result r = checkAccount(ctx); !r.ok())
+    // The report names the one who made it.
+    if (Result r = access::checkAccount(ctx.options, ctx.folder,
+                                        QStringLiteral("报告写明由谁生成，要先核对账户"));
+        !r.ok())
         return r;
 
     report::ReportData data;
