@@ -31,6 +31,21 @@ void limitDeadPeer(QTcpSocket &socket, int ms)
     Q_UNUSED(ms);
 #endif
 }
+// A server that holds a small piece of a reply back until the last one is
+// acknowledged (Nagle's rule) would otherwise wait for the system's delayed
+// acknowledgement, some 40 ms, for every piece after the first. The system
+// drops the quick mode again by itself, so it is asked for after each read.
+void acknowledgeAtOnce(QTcpSocket &socket)
+{
+#ifdef Q_OS_LINUX
+    const int fd = int(socket.socketDescriptor());
+    const int on = 1;
+    if (fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket);
+#endif
+}
 } // namespace
 
 TcpLine::TcpLine(Waiter &waiter) : m_waiter(waiter)
@@ -50,6 +65,7 @@ TcpLine::TcpLine(Waiter &waiter) : m_waiter(waiter)
             dropped();
     });
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+        acknowledgeAtOnce(m_socket);
         if (m_arrival)
             m_arrival();
     });
