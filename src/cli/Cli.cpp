@@ -130,35 +130,6 @@ private:
     std::unique_ptr<Interrupt> m_interrupt;
 };
 
-Result runCommand(const QString &name, Context &ctx)
-{
-    if (name == QLatin1String("info"))
-        return info(ctx);
-    if (name == QLatin1String("live"))
-        return live(ctx);
-    if (name == QLatin1String("clock"))
-        return clock(ctx);
-    if (name == QLatin1String("interval"))
-        return interval(ctx);
-    if (name == QLatin1String("scan"))
-        return scan(ctx);
-    if (name == QLatin1String("clear"))
-        return clear(ctx);
-    if (name == QLatin1String("download"))
-        return download(ctx);
-    if (name == QLatin1String("stats"))
-        return stats(ctx);
-    if (name == QLatin1String("report"))
-        return makeReport(ctx);
-    if (name == QLatin1String("history"))
-        return history(ctx);
-    if (name == QLatin1String("alarms"))
-        return alarmSettings(ctx);
-    if (name == QLatin1String("monitor"))
-        return monitor(ctx);
-    return exportRaw(ctx);
-}
-
 int report(const Result &r)
 {
     if (!r.ok() && !r.cause.isEmpty())
@@ -194,7 +165,8 @@ int run(const QStringList &arguments)
     if (!inv.command->talksToLogger)
         ctx.connect = [] { return Result{}; };
 
-    Result r = runCommand(inv.command->name, ctx);
+    const Handler command = inv.subcommand ? inv.subcommand->run : inv.command->run;
+    Result r = command(ctx);
     if (r.ok())
         r = connection.traceResult();
     else

@@ -52,7 +52,12 @@ Result download(Context &ctx);
 Result exportRaw(Context &ctx);
 Result stats(Context &ctx);
 Result makeReport(Context &ctx);
-Result history(Context &ctx);
+Result historyList(Context &ctx);
+Result historyExport(Context &ctx);
+Result historyImport(Context &ctx);
+Result historyVerify(Context &ctx);
+Result historyCheck(Context &ctx);
+Result historyBackup(Context &ctx);
 Result alarmSettings(Context &ctx);
 Result monitor(Context &ctx);
 

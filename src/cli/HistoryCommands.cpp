@@ -36,7 +36,9 @@ std::unique_ptr<history::HistoryStore> openStore(const Context &ctx, Result *fai
     return store;
 }
 
-Result list(Context &ctx)
+} // namespace
+
+Result historyList(Context &ctx)
 {
     Result failure;
     const auto format = ctx.format(&failure);
@@ -85,7 +87,7 @@ Result list(Context &ctx)
     return {};
 }
 
-Result exportHistory(Context &ctx)
+Result historyExport(Context &ctx)
 {
     Result failure;
     const QString out = ctx.options.value(QStringLiteral("out"));
@@ -119,8 +121,9 @@ Result exportHistory(Context &ctx)
     return {};
 }
 
-Result importFile(Context &ctx, const QString &path)
+Result historyImport(Context &ctx)
 {
+    const QString path = ctx.options.positionalArguments().at(1); // after "import"
     const QString name = ctx.options.value(hist::kLoggerOption).trimmed();
     if (name.isEmpty())
         return fail(kUsage, QStringLiteral("需要 --logger NAME：导入的记录属于哪台记录仪"));
@@ -187,7 +190,7 @@ Result importFile(Context &ctx, const QString &path)
     return {};
 }
 
-Result verify(Context &ctx)
+Result historyVerify(Context &ctx)
 {
     Result failure;
     const auto store = openStore(ctx, &failure);
@@ -211,7 +214,7 @@ Result verify(Context &ctx)
     return {};
 }
 
-Result check(Context &ctx)
+Result historyCheck(Context &ctx)
 {
     Result failure;
     const auto format = ctx.format(&failure);
@@ -271,8 +274,9 @@ Result check(Context &ctx)
     return {};
 }
 
-Result backup(Context &ctx, const QString &file)
+Result historyBackup(Context &ctx)
 {
+    const QString file = ctx.options.positionalArguments().at(1); // after "backup"
     // An existing file is never replaced: that is the history's own rule,
     // told apart here only for the exit status.
     const bool taken = files::pathTaken(file);
@@ -287,40 +291,6 @@ Result backup(Context &ctx, const QString &file)
                             .arg(store->url().display(),
                                  QDir::toNativeSeparators(QDir::current().absoluteFilePath(file))));
     return {};
-}
-
-} // namespace
-
-Result history(Context &ctx)
-{
-    const QStringList args = ctx.options.positionalArguments();
-    const QString sub = args.value(0);
-    const bool withFile = sub == QLatin1String("import") || sub == QLatin1String("backup");
-    const QStringList known{QStringLiteral("list"),   QStringLiteral("export"),
-                            QStringLiteral("import"), QStringLiteral("verify"),
-                            QStringLiteral("check"),  QStringLiteral("backup")};
-    if (!known.contains(sub))
-        return fail(kUsage, (sub.isEmpty() ? QStringLiteral("history 需要子命令")
-                                           : QStringLiteral("history 没有子命令“%1”").arg(sub)) +
-                                QStringLiteral("：list、export、import、verify、check 或 backup"
-                                               "（见 tq8860m-cli history --help）"));
-    if (withFile && args.value(1).isEmpty())
-        return fail(kUsage, QStringLiteral("history %1 需要文件名 FILE").arg(sub));
-    if (args.size() > (withFile ? 2 : 1))
-        return fail(kUsage, QStringLiteral("多余的参数“%1”（见 tq8860m-cli history --help）")
-                                .arg(args.at(withFile ? 2 : 1)));
-
-    if (sub == QLatin1String("list"))
-        return list(ctx);
-    if (sub == QLatin1String("export"))
-        return exportHistory(ctx);
-    if (sub == QLatin1String("import"))
-        return importFile(ctx, args.at(1));
-    if (sub == QLatin1String("verify"))
-        return verify(ctx);
-    if (sub == QLatin1String("check"))
-        return check(ctx);
-    return backup(ctx, args.at(1));
 }
 
 } // namespace tq::cli
