@@ -264,11 +264,6 @@ bool paints(const QString &command)
     return c && c->paints;
 }
 
-QString exitStatusHelp()
-{
-    return exitStatusTable();
-}
-
 QString toolHelp()
 {
     QCommandLineParser p;

@@ -30,7 +30,4 @@ inline Result fail(int status, const QString &cause)
     return {status, cause};
 }
 
-// The table of exit statuses, for --help.
-QString exitStatusHelp();
-
 } // namespace tq::cli
