@@ -13,10 +13,13 @@
 #include "report/ReportRecords.h"
 
 #include <QBuffer>
+#include <QChartView>
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace tq {
@@ -36,19 +39,18 @@ QString exportName(const QDateTime &at, const QString &ending)
 CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ctx(ctx), m_curves(std::move(curves))
 {
-    build(new CurveChart(m_curves, this));
+    build(nullptr);
 }
 
 CurveWindow::CurveWindow(AppContext &ctx, RecordCurves curves,
                          const history::ThinnedCurves &thinned, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ctx(ctx), m_curves(std::move(curves))
 {
-    build(new CurveChart(m_curves, thinned, this));
+    build(&thinned);
 }
 
-void CurveWindow::build(CurveChart *chart)
+void CurveWindow::build(const history::ThinnedCurves *thinned)
 {
-    m_chart = chart;
     setObjectName(QStringLiteral("frmCurves"));
     setWindowTitle(QStringLiteral("温湿度曲线"));
     resize(1000, 720);
@@ -73,6 +75,9 @@ void CurveWindow::build(CurveChart *chart)
 
     m_panel = new CurveLimitsPanel(m_curves, this);
     top->addLayout(m_panel->limitBoxes());
+    m_chart = thinned ? new CurveChart(m_curves, *thinned, this) : new CurveChart(m_curves, this);
+    // The table lies beneath the chart, and comes after it in the tab order.
+    setTabOrder(m_chart->view(), m_panel->statisticsTable());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -75,8 +75,8 @@ public:
     void setReportOrigin(const ReportOrigin &origin);
 
 private:
-    // Places the chart, made of m_curves, with the panel and the buttons.
-    void build(CurveChart *chart);
+    // Every record of m_curves drawn when thinned is nothing.
+    void build(const history::ThinnedCurves *thinned);
     void showFailure(const QString &failure, const QString &why);
 
     AppContext &m_ctx;

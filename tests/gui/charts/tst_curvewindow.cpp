@@ -127,6 +127,7 @@ class TstCurveWindow : public QObject
 private slots:
     void buttonBesideTheProcessingButtons();
     void opensAndChangesNothing();
+    void readsTopToBottom();
     void curvesAreTheProcessedRecords_data();
     void curvesAreTheProcessedRecords();
     void gapsWhereReadingsAreMissing_data();
@@ -206,6 +207,40 @@ void TstCurveWindow::opensAndChangesNothing()
     QVERIFY(rig.window->curves().window());
     QCOMPARE(rig.window->curves().window()->curves().records(), 3);
     QCOMPARE(rig.window->findChildren<CurveWindow *>().size(), 1);
+}
+
+// The buttons and the limit boxes on top, the chart, then the table: on
+// screen and in the tab order alike.
+void TstCurveWindow::readsTopToBottom()
+{
+    ShownCurves shown(recordsText(6));
+    CurveWindow *w = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QStringList order = {
+        QStringLiteral("cmdResetZoom"),        QStringLiteral("cmdSavePicture"),
+        QStringLiteral("cmdReport"),           QStringLiteral("chkReportRecords"),
+        QStringLiteral("txtTemperatureLower"), QStringLiteral("txtTemperatureUpper"),
+        QStringLiteral("txtHumidityLower"),    QStringLiteral("txtHumidityUpper"),
+        QStringLiteral("chartCurves"),         QStringLiteral("tblStatistics")};
+
+    QStringList tabbed;
+    QWidget *first = w->findChild<QWidget *>(order.constFirst());
+    QWidget *next = first;
+    do {
+        if (order.contains(next->objectName()) && (next->focusPolicy() & Qt::TabFocus))
+            tabbed << next->objectName();
+        next = next->nextInFocusChain();
+    } while (next != first && tabbed.size() < order.size());
+    QCOMPARE(tabbed, order);
+
+    const auto top = [w](const QString &name) {
+        QWidget *part = w->findChild<QWidget *>(name);
+        return part->mapTo(w, QPoint(0, 0)).y();
+    };
+    QVERIFY(top(QStringLiteral("cmdResetZoom")) < top(QStringLiteral("chartCurves")));
+    QVERIFY(top(QStringLiteral("txtHumidityUpper")) < top(QStringLiteral("chartCurves")));
+    QVERIFY(top(QStringLiteral("chartCurves")) < top(QStringLiteral("lblHover")));
+    QVERIFY(top(QStringLiteral("lblHover")) < top(QStringLiteral("tblStatistics")));
 }
 
 // Every point is a value of a line "处理数据" writes, at that line's time;
