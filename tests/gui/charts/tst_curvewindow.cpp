@@ -134,6 +134,8 @@ private slots:
     void gapsWhereReadingsAreMissing();
     void nothingToDraw_data();
     void nothingToDraw();
+    void axesOfTheKindsDrawn_data();
+    void axesOfTheKindsDrawn();
     void legendHidesCurveAndItsRow();
     void zoomAndReset();
     void hoverShowsNearestPoint();
@@ -389,6 +391,38 @@ void TstCurveWindow::nothingToDraw()
     QCOMPARE(rig.messages.shown[0].text, message);
     QCOMPARE(rig.messages.shown[0].title, title);
     QVERIFY(!rig.window->curves().window());
+}
+
+// Time along the bottom, the temperatures on the left in ℃, the humidities
+// on the right in %RH; a kind of value without a curve has no axis.
+void TstCurveWindow::axesOfTheKindsDrawn_data()
+{
+    QTest::addColumn<int>("V");
+    QTest::addColumn<bool>("humidities");
+    QTest::newRow("temperatures only") << 1 << false;
+    QTest::newRow("both kinds") << 10 << true;
+}
+
+void TstCurveWindow::axesOfTheKindsDrawn()
+{
+    QFETCH(int, V);
+    QFETCH(bool, humidities);
+    ShownCurves shown(recordsText(3), V);
+    CurveWindow *w = shown.window;
+    QVERIFY(w);
+    QCOMPARE(w->timeAxis()->titleText(), QStringLiteral("时间"));
+    QCOMPARE(w->timeAxis()->format(), QStringLiteral("MM-dd hh:mm"));
+    QCOMPARE(w->timeAxis()->alignment(), Qt::AlignBottom);
+    QCOMPARE(w->temperatureAxis()->titleText(), QStringLiteral("温度(℃)"));
+    QCOMPARE(w->temperatureAxis()->labelFormat(), QStringLiteral("%.1f"));
+    QCOMPARE(w->temperatureAxis()->alignment(), Qt::AlignLeft);
+    QCOMPARE(w->humidityAxis() != nullptr, humidities);
+    if (humidities) {
+        QCOMPARE(w->humidityAxis()->titleText(), QStringLiteral("湿度(%RH)"));
+        QCOMPARE(w->humidityAxis()->labelFormat(), QStringLiteral("%.1f"));
+        QCOMPARE(w->humidityAxis()->alignment(), Qt::AlignRight);
+    }
+    QCOMPARE(w->chart()->axes().size(), humidities ? 3 : 2);
 }
 
 // A click on a legend entry hides its curve and its row; the axes then fit
