@@ -16,7 +16,6 @@ class QChartView;
 class QDateTimeAxis;
 class QLegendMarker;
 class QLineSeries;
-class QPushButton;
 class QTableWidget;
 class QValueAxis;
 
