@@ -14,27 +14,22 @@ class QCheckBox;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
-class QGraphicsEllipseItem;
-class QLabel;
 class QLegendMarker;
-class QLineEdit;
 class QLineSeries;
-class QPushButton;
 class QTableWidget;
 class QValueAxis;
 
 namespace tq {
 
-class AxisTime;
-class CurveView;
+class CurveChart;
+class CurveLimitsPanel;
 
 // The window "温湿度曲线": the processed records as one curve per value
-// against time, temperatures on a left axis in ℃ and humidities on a right
-// axis in %RH, and a table of what each curve shown sums up to. A reading
-// the logger marks as missing, and anything between two records that was
-// not drawn, breaks the curve: each curve is drawn as its unbroken pieces.
-// A long span of the history is drawn thinned (the extremes of each pixel
-// column), while its statistics still take every reading.
+// against time (CurveChart), and a table of what each curve shown sums up
+// to against the limits typed in (CurveLimitsPanel); it saves itself as a
+// picture and makes the report of the records. A long span of the history
+// is drawn thinned (the extremes of each pixel column), while its
+// statistics still take every reading.
 class CurveWindow : public QWidget
 {
     Q_OBJECT
@@ -46,28 +41,26 @@ public:
     ~CurveWindow() override;
 
     const RecordCurves &curves() const { return m_curves; }
-    QChart *chart() const { return m_chart; }
+    CurveChart *curveChart() const { return m_chart; }
+    CurveLimitsPanel *limitsPanel() const { return m_panel; }
+
+    // What the chart and the panel show, as the window's own.
+    QChart *chart() const;
     QChartView *view() const;
-    // The unbroken pieces of curve s; the first carries its legend entry.
-    const QList<QLineSeries *> &pieces(int s) const { return m_pieces.at(s); }
+    const QList<QLineSeries *> &pieces(int s) const;
     QLegendMarker *legendMarker(int s) const;
     bool curveShown(int s) const;
     void setCurveShown(int s, bool shown);
-
-    QTableWidget *statisticsTable() const { return m_table; }
-    QDateTimeAxis *timeAxis() const { return m_timeAxis; }
-    QValueAxis *temperatureAxis() const { return m_temperatureAxis; }
-    QValueAxis *humidityAxis() const { return m_humidityAxis; }
+    QDateTimeAxis *timeAxis() const;
+    QValueAxis *temperatureAxis() const;
+    QValueAxis *humidityAxis() const;
     QString hoverText() const;
-    QString notDrawnText() const;
-    QString limitsText() const; // why limits are not in force; empty when they are
-
-    // The nearest point shown to a position of the view: shows its curve,
-    // time and value, and marks it. False when the position is outside the
-    // plot or no curve is shown.
     bool hoverAt(const QPoint &viewPosition);
     // "复位": the whole of what is shown.
     void resetZoom();
+    QTableWidget *statisticsTable() const;
+    QString limitsText() const; // why limits are not in force; empty when they are
+
     // "保存图片": the window as a PNG in the folder "data". The file saved,
     // after the message; nothing when it could not be saved.
     std::optional<QString> savePicture();
@@ -80,68 +73,16 @@ public:
     // without it, the records of the main window's data source.
     void setReportOrigin(const ReportOrigin &origin);
 
-    // The column headings of the statistics table.
-    static QStringList statisticsHeadings();
-    // Seconds as the table shows them: "1小时05分00秒", "5分00秒", "0秒".
-    static QString durationText(qint64 seconds);
-
 private:
-    // One curve as it is drawn: its points in time order, NaN where it
-    // breaks; the time as the logger's wall clock (ms, read as UTC) and
-    // where that lies on the time axis.
-    struct DrawnCurve {
-        QList<qint64> wallMs;
-        QList<qint64> x;
-        QList<double> values;
-        void append(const QDateTime &wall, AxisTime &axis, double value);
-        void append(qint64 wall, qint64 at, double value);
-    };
-
-    void build();
-    void buildChart();
-    void buildPieces(int s);
-    void fitAxes();
-    void updateStatistics();
-    // What each curve shown sums up to (by series; the hidden ones empty).
-    QList<SeriesStatistics> shownStatistics() const;
-    void updateLegendMarker(int s);
-    void readLimits();
-    // The folder "data", made when missing; nothing, after the message that
-    // begins with failure, when it cannot be.
-    std::optional<QString> dataFolder(const QString &failure);
+    // Every record of m_curves drawn when thinned is nothing.
+    void build(const history::ThinnedCurves *thinned);
     void showFailure(const QString &failure, const QString &why);
-    QString valueText(int s, double v) const;
 
     AppContext &m_ctx;
     RecordCurves m_curves;
-    QList<DrawnCurve> m_drawn; // one per series of m_curves
-    bool m_thinned = false;    // drawn thinned, not record by record
-    qint64 m_interval = 0;     // the usual recording interval of m_curves, in seconds
-
-    QChart *m_chart = nullptr;
-    CurveView *m_view = nullptr;
-    QDateTimeAxis *m_timeAxis = nullptr;
-    QValueAxis *m_temperatureAxis = nullptr;
-    QValueAxis *m_humidityAxis = nullptr;
-    QList<QList<QLineSeries *>> m_pieces;
-    QList<bool> m_shown;
-    QGraphicsEllipseItem *m_mark = nullptr;
-
-    QPushButton *m_reset = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_report = nullptr;
+    CurveChart *m_chart = nullptr;
+    CurveLimitsPanel *m_panel = nullptr;
     QCheckBox *m_reportRecords = nullptr;
-    QLineEdit *m_temperatureLower = nullptr;
-    QLineEdit *m_temperatureUpper = nullptr;
-    QLineEdit *m_humidityLower = nullptr;
-    QLineEdit *m_humidityUpper = nullptr;
-    QLabel *m_hover = nullptr;
-    QLabel *m_notDrawn = nullptr;
-    QLabel *m_limitsError = nullptr;
-    QTableWidget *m_table = nullptr;
-
-    std::optional<ValueLimits> m_temperatureLimits; // nothing: the boxes hold no usable limits
-    std::optional<ValueLimits> m_humidityLimits;
     std::optional<ReportOrigin> m_origin;
 };
 

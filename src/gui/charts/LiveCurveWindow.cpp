@@ -153,25 +153,11 @@ LiveCurveWindow::~LiveCurveWindow() = default;
 
 void LiveCurveWindow::buildChart()
 {
-    m_chart = new QChart;
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->legend()->setAlignment(Qt::AlignTop);
-    m_chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
-
-    m_timeAxis = new QDateTimeAxis(m_chart);
-    m_timeAxis->setFormat(QStringLiteral("MM-dd hh:mm:ss"));
-    m_timeAxis->setTitleText(QStringLiteral("时间"));
-    m_timeAxis->setTickCount(7);
-    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_temperatureAxis = new QValueAxis(m_chart);
-    m_temperatureAxis->setTitleText(QStringLiteral("温度(℃)"));
-    m_temperatureAxis->setLabelFormat(QStringLiteral("%.1f"));
-    m_chart->addAxis(m_temperatureAxis, Qt::AlignLeft);
-    m_humidityAxis = new QValueAxis(m_chart);
-    m_humidityAxis->setTitleText(QStringLiteral("湿度(%RH)"));
-    m_humidityAxis->setLabelFormat(QStringLiteral("%.1f"));
-    m_chart->addAxis(m_humidityAxis, Qt::AlignRight);
+    m_chart = newCurveChart();
+    const CurveAxes axes = addCurveAxes(m_chart, {.timeFormat = QStringLiteral("MM-dd hh:mm:ss")});
+    m_timeAxis = axes.time;
+    m_temperatureAxis = axes.temperature;
+    m_humidityAxis = axes.humidity;
     m_shadeAxis = new QValueAxis(m_chart);
     m_shadeAxis->setRange(0, 1);
     m_shadeAxis->setVisible(false);

@@ -127,12 +127,15 @@ class TstCurveWindow : public QObject
 private slots:
     void buttonBesideTheProcessingButtons();
     void opensAndChangesNothing();
+    void readsTopToBottom();
     void curvesAreTheProcessedRecords_data();
     void curvesAreTheProcessedRecords();
     void gapsWhereReadingsAreMissing_data();
     void gapsWhereReadingsAreMissing();
     void nothingToDraw_data();
     void nothingToDraw();
+    void axesOfTheKindsDrawn_data();
+    void axesOfTheKindsDrawn();
     void legendHidesCurveAndItsRow();
     void zoomAndReset();
     void hoverShowsNearestPoint();
@@ -206,6 +209,40 @@ void TstCurveWindow::opensAndChangesNothing()
     QVERIFY(rig.window->curves().window());
     QCOMPARE(rig.window->curves().window()->curves().records(), 3);
     QCOMPARE(rig.window->findChildren<CurveWindow *>().size(), 1);
+}
+
+// The buttons and the limit boxes on top, the chart, then the table: on
+// screen and in the tab order alike.
+void TstCurveWindow::readsTopToBottom()
+{
+    ShownCurves shown(recordsText(6));
+    CurveWindow *w = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QStringList order = {
+        QStringLiteral("cmdResetZoom"),        QStringLiteral("cmdSavePicture"),
+        QStringLiteral("cmdReport"),           QStringLiteral("chkReportRecords"),
+        QStringLiteral("txtTemperatureLower"), QStringLiteral("txtTemperatureUpper"),
+        QStringLiteral("txtHumidityLower"),    QStringLiteral("txtHumidityUpper"),
+        QStringLiteral("chartCurves"),         QStringLiteral("tblStatistics")};
+
+    QStringList tabbed;
+    QWidget *first = w->findChild<QWidget *>(order.constFirst());
+    QWidget *next = first;
+    do {
+        if (order.contains(next->objectName()) && (next->focusPolicy() & Qt::TabFocus))
+            tabbed << next->objectName();
+        next = next->nextInFocusChain();
+    } while (next != first && tabbed.size() < order.size());
+    QCOMPARE(tabbed, order);
+
+    const auto top = [w](const QString &name) {
+        QWidget *part = w->findChild<QWidget *>(name);
+        return part->mapTo(w, QPoint(0, 0)).y();
+    };
+    QVERIFY(top(QStringLiteral("cmdResetZoom")) < top(QStringLiteral("chartCurves")));
+    QVERIFY(top(QStringLiteral("txtHumidityUpper")) < top(QStringLiteral("chartCurves")));
+    QVERIFY(top(QStringLiteral("chartCurves")) < top(QStringLiteral("lblHover")));
+    QVERIFY(top(QStringLiteral("lblHover")) < top(QStringLiteral("tblStatistics")));
 }
 
 // Every point is a value of a line "处理数据" writes, at that line's time;
@@ -354,6 +391,38 @@ void TstCurveWindow::nothingToDraw()
     QCOMPARE(rig.messages.shown[0].text, message);
     QCOMPARE(rig.messages.shown[0].title, title);
     QVERIFY(!rig.window->curves().window());
+}
+
+// Time along the bottom, the temperatures on the left in ℃, the humidities
+// on the right in %RH; a kind of value without a curve has no axis.
+void TstCurveWindow::axesOfTheKindsDrawn_data()
+{
+    QTest::addColumn<int>("V");
+    QTest::addColumn<bool>("humidities");
+    QTest::newRow("temperatures only") << 1 << false;
+    QTest::newRow("both kinds") << 10 << true;
+}
+
+void TstCurveWindow::axesOfTheKindsDrawn()
+{
+    QFETCH(int, V);
+    QFETCH(bool, humidities);
+    ShownCurves shown(recordsText(3), V);
+    CurveWindow *w = shown.window;
+    QVERIFY(w);
+    QCOMPARE(w->timeAxis()->titleText(), QStringLiteral("时间"));
+    QCOMPARE(w->timeAxis()->format(), QStringLiteral("MM-dd hh:mm"));
+    QCOMPARE(w->timeAxis()->alignment(), Qt::AlignBottom);
+    QCOMPARE(w->temperatureAxis()->titleText(), QStringLiteral("温度(℃)"));
+    QCOMPARE(w->temperatureAxis()->labelFormat(), QStringLiteral("%.1f"));
+    QCOMPARE(w->temperatureAxis()->alignment(), Qt::AlignLeft);
+    QCOMPARE(w->humidityAxis() != nullptr, humidities);
+    if (humidities) {
+        QCOMPARE(w->humidityAxis()->titleText(), QStringLiteral("湿度(%RH)"));
+        QCOMPARE(w->humidityAxis()->labelFormat(), QStringLiteral("%.1f"));
+        QCOMPARE(w->humidityAxis()->alignment(), Qt::AlignRight);
+    }
+    QCOMPARE(w->chart()->axes().size(), humidities ? 3 : 2);
 }
 
 // A click on a legend entry hides its curve and its row; the axes then fit

@@ -167,6 +167,13 @@ void TstLiveCurve::opensWithThePast()
     LiveCurveWindow *w = rig.open(span);
     QVERIFY(w);
     QCOMPARE(w->thinned(), thinned);
+    // The curve windows' axes, with the seconds of the time.
+    QCOMPARE(w->timeAxis()->format(), QStringLiteral("MM-dd hh:mm:ss"));
+    QCOMPARE(w->timeAxis()->alignment(), Qt::AlignBottom);
+    QCOMPARE(w->temperatureAxis()->titleText(), QStringLiteral("温度(℃)"));
+    QCOMPARE(w->temperatureAxis()->alignment(), Qt::AlignLeft);
+    QCOMPARE(w->humidityAxis()->titleText(), QStringLiteral("湿度(%RH)"));
+    QCOMPARE(w->humidityAxis()->alignment(), Qt::AlignRight);
     QCOMPARE(w->timeAxis()->max(), rig.now);
     QCOMPARE(w->timeAxis()->min(), rig.now.addSecs(-spanS));
     const QList<QPointF> p = pointsOf(w, 0);
