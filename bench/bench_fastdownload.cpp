@@ -4,7 +4,8 @@
 // window is shown with the tab 数据源 in view, and the processor time of the
 // whole program is taken over the download.
 //
-// Usage: bench_fastdownload [--timing] [BAUD...]
+// Usage: bench_fastdownload [--timing] [--fast-only] [BAUD...]
+// --fast-only leaves out 按页读取所有记录 (the slow half of the run).
 // With --timing the simulator logs every frame, and the time of each page is
 // split into the logger's part and the program's; the processor figures then
 // include reading that log.
@@ -68,7 +69,8 @@ Timed timedClick(QPushButton *button)
     return {double(t.nsecsElapsed()) / 1e6, {cpu1.user - cpu0.user, cpu1.system - cpu0.system}};
 }
 
-bool g_timing = false; // --timing
+bool g_timing = false;   // --timing
+bool g_fastOnly = false; // --fast-only
 
 // The page exchanges in the simulator's log ("[   123 ms] <- 02 04 ..."),
 // split into where their time went: from the request to the reply's first
@@ -171,9 +173,12 @@ bool run(int baud, int records)
     }
 
     const qint64 paged = qMin<qint64>(pages, kEstimatePages);
-    ui->txtRecPages->setText(QString::number(paged));
-    const Timed slow = timedClick(ui->CmdReadByPage);
-    const double slowMs = slow.wallMs * double(pages) / double(paged);
+    double slowMs = 0;
+    if (!g_fastOnly) {
+        ui->txtRecPages->setText(QString::number(paged));
+        const Timed slow = timedClick(ui->CmdReadByPage);
+        slowMs = slow.wallMs * double(pages) / double(paged);
+    }
 
     // The line's own limit: every request (8 bytes) and reply on the wire,
     // and the answer delay before each reply: the count (7 bytes), the
@@ -188,12 +193,18 @@ bool run(int baud, int records)
                 " (goal at most 5 %%; program %.3f s, system %.3f s)\n",
                 fast.wallMs, fast.cpuSeconds(), 100.0 * fast.cpuSeconds() * 1000.0 / fast.wallMs,
                 fast.cpu.user, fast.cpu.system);
-    std::printf("    按页读取所有记录    %8.0f ms%s\n", slowMs,
-                paged < pages ? qPrintable(QStringLiteral("  (from %1 pages)").arg(paged)) : "");
+    if (!g_fastOnly)
+        std::printf("    按页读取所有记录    %8.0f ms%s\n", slowMs,
+                    paged < pages ? qPrintable(QStringLiteral("  (from %1 pages)").arg(paged))
+                                  : "");
     std::printf("    line limit          %8.0f ms\n", limitMs);
-    std::printf("    快速读取 is %.1f times faster than 按页读取所有记录 (goal at least 4),"
-                " %.2f times the line limit (goal at most 1.15)\n",
-                slowMs / fast.wallMs, fast.wallMs / limitMs);
+    if (g_fastOnly)
+        std::printf("    快速读取 is %.2f times the line limit (goal at most 1.15)\n",
+                    fast.wallMs / limitMs);
+    else
+        std::printf("    快速读取 is %.1f times faster than 按页读取所有记录 (goal at least 4),"
+                    " %.2f times the line limit (goal at most 1.15)\n",
+                    slowMs / fast.wallMs, fast.wallMs / limitMs);
     if (g_timing)
         printPageTiming(fastLog, baud);
     return true;
@@ -218,6 +229,8 @@ int main(int argc, char *argv[])
     for (const QString &arg : QCoreApplication::arguments().mid(1)) {
         if (arg == QLatin1String("--timing"))
             g_timing = true;
+        else if (arg == QLatin1String("--fast-only"))
+            g_fastOnly = true;
         else
             bauds.append(arg.toInt());
     }
