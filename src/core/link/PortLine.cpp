@@ -116,6 +116,11 @@ QByteArray PortLine::readAll()
     return m_active ? m_active->readAll() : QByteArray();
 }
 
+QByteArray PortLine::readArrived()
+{
+    return m_active ? m_active->readArrived() : QByteArray();
+}
+
 void PortLine::setArrivalHandler(std::function<void()> handler)
 {
     m_arrival = std::move(handler);

@@ -39,6 +39,7 @@ public:
     void discardOutput() override;
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    QByteArray readArrived() override;
     void setArrivalHandler(std::function<void()> handler) override;
     qint64 replyMarginMs() const override { return m_active ? m_active->replyMarginMs() : 0; }
     bool hasWire() const override { return !m_active || m_active->hasWire(); }

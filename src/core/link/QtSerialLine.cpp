@@ -209,4 +209,9 @@ QByteArray QtSerialLine::readAll()
     return m_port.readAll();
 }
 
+QByteArray QtSerialLine::readArrived()
+{
+    return m_port.isOpen() ? m_port.readAll() : QByteArray();
+}
+
 } // namespace tq

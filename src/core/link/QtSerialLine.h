@@ -32,6 +32,7 @@ public:
     void discardOutput() override;
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    QByteArray readArrived() override;
     void setArrivalHandler(std::function<void()> handler) override;
     bool hasWire() const override { return m_hasWire; }
     QString deviceInUse() const override { return m_port.isOpen() ? m_openPath : QString(); }

@@ -135,8 +135,11 @@ Reception Cycle::awaitRead(const QByteArray &request, const LineTiming &timing)
     QByteArray received;
     qsizetype early = 0;
     qint64 lastBytesAt = -1;
+    // Woken by an arrival, the port has taken in what came; the system is
+    // asked only before the wait is given up.
+    bool askSystem = true;
     for (;;) {
-        const QByteArray more = link.m_line.readAll();
+        const QByteArray more = askSystem ? link.m_line.readAll() : link.m_line.readArrived();
         const qint64 now = link.m_waiter.nowMs();
         if (!more.isEmpty()) {
             received += more;
@@ -150,8 +153,13 @@ Reception Cycle::awaitRead(const QByteArray &request, const LineTiming &timing)
         qint64 until = deadline;
         if (lastBytesAt >= 0 && received.size() > early)
             until = qMin(until, lastBytesAt + gap);
-        if (now >= until || link.m_waiter.stopped() || !link.m_line.isOpen())
-            break;
+        if (now >= until || link.m_waiter.stopped() || !link.m_line.isOpen()) {
+            if (askSystem || link.m_waiter.stopped() || !link.m_line.isOpen())
+                break;
+            askSystem = true; // bytes the port has not taken in yet may still count
+            continue;
+        }
+        askSystem = false;
         link.m_waiter.waitForBytes(qint32(until - now));
     }
     link.m_line.setArrivalHandler({});

@@ -37,6 +37,11 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     // Every byte received and not yet taken, in arrival order.
     virtual QByteArray readAll() = 0;
+    // The bytes the port has already taken in from the system, without
+    // asking the system for more: after an arrival was told, all there is,
+    // and one call into the system fewer than readAll(). A line that keeps
+    // no such bytes of its own reads all.
+    virtual QByteArray readArrived() { return readAll(); }
     // Whether bytes take their time on a wire here. A pseudo-terminal has
     // none: a reply can follow its request at once.
     virtual bool hasWire() const { return true; }
