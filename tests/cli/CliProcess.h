@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileBytes.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -30,21 +33,14 @@ public:
     QString path() const { return m_dir.path(); }
     QString file(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
 
+    // The test fails if the file cannot be written.
     void put(const QString &name, const QByteArray &bytes,
              QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner |
                                               QFile::ReadGroup | QFile::ReadOther)
     {
-        QFile f(file(name));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        f.close();
-        f.setPermissions(permissions);
+        QVERIFY(writeFileBytes(file(name), bytes, permissions));
     }
-    QByteArray read(const QString &name) const
-    {
-        QFile f(file(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray read(const QString &name) const { return fileBytes(file(name)); }
 
     // Runs in the child before the command line starts (limits, capabilities).
     std::function<void()> childSetup;

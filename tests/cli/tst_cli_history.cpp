@@ -3,6 +3,7 @@
 // On SQLite, and with TQ_HISTORY_ENGINE=postgresql (under pg_virtualenv) on
 // a throwaway server, with the same cases.
 #include "CliProcess.h"
+#include "FileSizeLimit.h"
 #include "HistoryEngine.h"
 #include "RecordFixture.h"
 #include "SimProcess.h"
@@ -447,9 +448,9 @@ void TestCliHistory::downloadOntoAFullDisk()
     // 8 KiB a file, with SIGXFSZ ignored so that a write past it fails as
     // on a full disk rather than ending the program.
     QProcess p;
-    p.start(QStringLiteral("bash"),
-            {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"", qEnvironmentVariable("TQ_CLI"),
-             "download", "--out", folder.file("records.csv"), "--folder", folder.path(), "--user",
+    p.setChildProcessModifier([] { FileSizeLimit::setInChild(8 * 1024); });
+    p.start(qEnvironmentVariable("TQ_CLI"),
+            {"download", "--out", folder.file("records.csv"), "--folder", folder.path(), "--user",
              "demo", "--password-file", folder.file("password")});
     QVERIFY(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -1,6 +1,7 @@
 // The pieces of tq8860m-cli that need no port: the output forms, the raw
 // text and its processing, the password file, the port and time texts, the
 // frame trace.
+#include "FileBytes.h"
 #include "HexBytes.h"
 #include "RecordFixture.h"
 #include "XlsReadBack.h"
@@ -45,21 +46,6 @@ public:
     void write(const QByteArray &bytes) override { written += bytes; }
     QByteArray readAll() override { return pieces.isEmpty() ? QByteArray() : pieces.takeFirst(); }
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
-    QVERIFY(f.setPermissions(permissions));
-}
 
 constexpr QFile::Permissions kOwner = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -169,7 +155,7 @@ void TestCliParts::workbookIsTheWindowsWorkbook()
     QVERIFY(bytes);
     QTemporaryDir dir;
     const QString path = dir.filePath("out.xls");
-    writeFile(path, *bytes, kOwner);
+    QVERIFY(writeFileBytes(path, *bytes, kOwner));
     const XlsContent xls = readXls(path);
     QVERIFY2(xls.ok, qPrintable(xls.error));
     const QMap<QPair<int, int>, QString> expected{
@@ -255,7 +241,7 @@ void TestCliParts::passwordFile()
     QFETCH(QString, password);
     QTemporaryDir dir;
     const QString path = dir.filePath("password");
-    writeFile(path, content, kOwner);
+    QVERIFY(writeFileBytes(path, content, kOwner));
     QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
 
@@ -367,7 +353,7 @@ void TestCliParts::traceGathersFrames()
             line.readAll();
     }
     QStringList got;
-    for (const QString &l : QString::fromUtf8(readAll(path)).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &l : QString::fromUtf8(fileBytes(path)).split(u'\n', Qt::SkipEmptyParts)) {
         QVERIFY2(l.startsWith(QLatin1String("2024-05-01 12:00:00.120 ")), qPrintable(l));
         got.append(l.mid(24));
     }

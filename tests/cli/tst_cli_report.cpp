@@ -2,6 +2,7 @@
 // made into a PDF, read back with poppler-utils against what `stats` prints;
 // the files it refuses to write or cannot, and the command lines it refuses.
 #include "CliProcess.h"
+#include "FileSizeLimit.h"
 #include "PdfText.h"
 #include "RecordFixture.h"
 
@@ -12,10 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <csignal>
 #include <linux/capability.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace pdftext;
@@ -71,9 +70,7 @@ void withoutFileOverride()
 // A disk that takes no more than a few bytes of any file.
 void fullDisk()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    FileSizeLimit::setInChild(4096);
 }
 
 const QString kRefused = QStringLiteral("tq8860m-cli: 报告未能生成：");

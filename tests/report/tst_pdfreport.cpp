@@ -2,6 +2,8 @@
 // figures, verdict, events and pages over known records; its fonts embedded
 // and its curves drawn as vectors; a full memory with every record; and the
 // files it refuses to write or cannot.
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "PdfText.h"
 #include "ReportFixture.h"
 
@@ -15,11 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 
 using namespace tq::report;
 using namespace pdftext;
@@ -376,9 +376,7 @@ void TstPdfReport::noFile()
     QString path = dir.filePath(QStringLiteral("report.pdf"));
     QString named = path;
     if (kind == u"taken") {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("an older report");
+        QVERIFY(writeFileBytes(path, "an older report"));
     } else if (kind == u"missing") {
         folder = dir.filePath(QStringLiteral("nowhere"));
         path = folder + QStringLiteral("/report.pdf");
@@ -392,15 +390,9 @@ void TstPdfReport::noFile()
     QString error;
     std::optional<int> pages;
     if (kind == u"full") {
-        rlimit old{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 16 * 1024;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit full(16 * 1024);
+        QVERIFY(full.ok());
         pages = writeReport(fixture::twelveRecords(), path, &error);
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
     } else {
         pages = writeReport(fixture::twelveRecords(), path, &error);
     }
@@ -410,11 +402,8 @@ void TstPdfReport::noFile()
     QVERIFY2(error.contains(QDir::toNativeSeparators(named)), qPrintable(error));
     QVERIFY2(error.contains(cause), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    if (kind == u"taken") {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("an older report"));
-    }
+    if (kind == u"taken")
+        QCOMPARE(fileBytes(path), QByteArray("an older report"));
 }
 
 void TstPdfReport::noReport_data()

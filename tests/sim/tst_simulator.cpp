@@ -682,11 +682,7 @@ void TestSimulator::exitRestoresThePortMap()
 {
     QTemporaryDir dir;
     const QString map = dir.filePath(PortMap::kFileName);
-    {
-        QFile f(map);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("# ours\nCOM1=/dev/ttyUSB0\nCOM2=/dev/ttyS9\n");
-    }
+    QVERIFY(writeFileBytes(map, "# ours\nCOM1=/dev/ttyUSB0\nCOM2=/dev/ttyS9\n"));
     SimProcess sim(quietArgs(), dir.path());
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     QCOMPARE(PortMap(dir.path()).devicePath(1), sim.devicePath());
@@ -711,11 +707,7 @@ void TestSimulator::leaveAndReturn()
 {
     QTemporaryDir dir;
     // While no simulator runs, COM1 names a device that is not there.
-    {
-        QFile f(dir.filePath(PortMap::kFileName));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("COM1=/dev/tq-unplugged\n");
-    }
+    QVERIFY(writeFileBytes(dir.filePath(PortMap::kFileName), "COM1=/dev/tq-unplugged\n"));
     SimProcess sim(quietArgs(), dir.path());
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     Line line(sim);

@@ -26,6 +26,15 @@ public:
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
     bool ok() const { return m_set; }
 
+    // The same for good, in a child process before it starts its program
+    // (QProcess::setChildProcessModifier); only calls safe after a fork.
+    static void setInChild(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+
 private:
     rlimit m_old{};
     void (*m_handler)(int) = nullptr;

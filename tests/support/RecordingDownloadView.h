@@ -17,6 +17,7 @@ struct RecordingView final : tq::records::DownloadView {
     QString data;
     QString done;
     QStringList counters;
+    QString shownAddress;
     QStringList told;
     bool progress = false;
     int stepMs = 0;
@@ -40,7 +41,7 @@ struct RecordingView final : tq::records::DownloadView {
         if (onCounter)
             onCounter(text);
     }
-    void showAddress(const QString &) override {}
+    void showAddress(const QString &text) override { shownAddress = text; }
     void appendData(const QString &text) override { data += text; }
     bool fillGap(qint64 address, int bytes, const QString &text) override
     {

@@ -1,6 +1,8 @@
 #include "TestRig.h"
 
-#include <QFile>
+#include "FileBytes.h"
+
+#include <QTest>
 
 TestRig::TestRig(bool openPort)
 {
@@ -18,15 +20,10 @@ TestRig::TestRig(bool openPort)
 
 QByteArray TestRig::readFile(const QString &name) const
 {
-    QFile f(file(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return fileBytes(file(name));
 }
 
 void TestRig::writeFile(const QString &name, const QByteArray &bytes) const
 {
-    QFile f(file(name));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
+    QVERIFY(writeFileBytes(file(name), bytes));
 }

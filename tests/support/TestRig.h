@@ -26,5 +26,6 @@ struct TestRig {
     tq::AppContext &ctx() { return window->context(); }
     QString file(const QString &name) const { return dir.filePath(name); }
     QByteArray readFile(const QString &name) const;
+    // The whole of a file in the program folder; the test fails if it cannot be written.
     void writeFile(const QString &name, const QByteArray &bytes) const;
 };

@@ -1,5 +1,7 @@
 // alarm.set: what is read from it or why not, what is written, and the
 // settings' own rules.
+#include "FileBytes.h"
+
 #include "core/alarms/AlarmSettings.h"
 
 #include <QDir>
@@ -13,15 +15,6 @@ using namespace tq::alarms;
 
 namespace {
 using Limits = std::optional<double>;
-
-QString writeBytes(const QTemporaryDir &dir, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(kAlarmFile);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
 } // namespace
 
 class TstAlarmSettings : public QObject
@@ -152,8 +145,10 @@ void TstAlarmSettings::goodFiles()
     QFETCH(int, delay);
     QFETCH(int, commDelay);
     QTemporaryDir dir;
+    const QString path = dir.filePath(kAlarmFile);
+    QVERIFY(writeFileBytes(path, bytes));
     QString cause;
-    const auto s = AlarmSettings::readFile(writeBytes(dir, bytes), &cause);
+    const auto s = AlarmSettings::readFile(path, &cause);
     QVERIFY2(s, qPrintable(cause));
     QCOMPARE(s->limits(index), (ValueLimits{low, high, delay}));
     QCOMPARE(s->commDelay(), commDelay);
@@ -228,7 +223,8 @@ void TstAlarmSettings::badFiles()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString path = writeBytes(dir, bytes);
+    const QString path = dir.filePath(kAlarmFile);
+    QVERIFY(writeFileBytes(path, bytes));
     QString cause;
     QVERIFY(!AlarmSettings::readFile(path, &cause));
     QCOMPARE(cause, path + u' ' + message);

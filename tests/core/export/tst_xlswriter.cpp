@@ -1,6 +1,7 @@
 // The workbook file, read back by xlrd: cell texts exactly as written, the
 // shared string table across CONTINUE records, and the compound file at the
 // sizes where its tables grow.
+#include "FileBytes.h"
 #include "XlsReadBack.h"
 
 #include "core/export/CompoundFile.h"
@@ -24,10 +25,7 @@ class TstXlsWriter : public QObject
     QString save(const QByteArray &bytes, const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return {};
-        return path;
+        return writeFileBytes(path, bytes) ? path : QString();
     }
 
     static XlsWriter bookOf(const Cells &cells)

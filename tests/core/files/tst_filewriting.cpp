@@ -1,6 +1,7 @@
 // The file operations behind the platform calls: a rename that never
 // replaces, and a sync that puts a file on the disk.
 #include "FileBytes.h"
+
 #include "core/files/FileWriting.h"
 
 #include <QFile>
@@ -19,23 +20,14 @@ private slots:
     void syncOfAnOpenFile();
 };
 
-namespace {
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-} // namespace
-
 void TstFileWriting::renameNeverReplaces()
 {
     QTemporaryDir dir;
     const QString from = dir.filePath(QStringLiteral("new.tmp"));
     const QString taken = dir.filePath(QStringLiteral("taken.xls"));
     const QString free = dir.filePath(QStringLiteral("free.xls"));
-    write(from, "new");
-    write(taken, "old");
+    QVERIFY(writeFileBytes(from, "new"));
+    QVERIFY(writeFileBytes(taken, "old"));
 
     QCOMPARE(files::renameNoReplace(from, taken), EEXIST);
     QCOMPARE(fileBytes(taken), QByteArray("old"));

@@ -4,6 +4,7 @@
 // kept, live readings with their gaps, the batch chain and what verify finds
 // when it is tampered with, a live writer killed mid-batch, the backup, and
 // the messages for databases that cannot be used.
+#include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "HistoryEngine.h"
 
@@ -1034,12 +1035,9 @@ void TstHistoryStore::badDatabases()
     QSqlDatabase other;
     bool failed = false;
     switch (bad) {
-    case Bad::NotADatabase: {
-        QFile f(url.filePath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("1,9600\r\n").repeated(200));
+    case Bad::NotADatabase:
+        QVERIFY(writeFileBytes(url.filePath(), QByteArray("1,9600\r\n").repeated(200)));
         break;
-    }
     case Bad::FolderMissing:
         url = HistoryUrl::sqliteFile(m_dir->filePath(QStringLiteral("gone/history.sqlite")));
         break;
@@ -1172,16 +1170,13 @@ void TstHistoryStore::passwordFromPgpass()
         QSKIP("SQLite has no password");
     const HistoryUrl url = freshUrl();
     const QString file = m_dir->filePath(QStringLiteral("pgpass"));
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("%1:%2:*:%3:%4\n")
-                    .arg(url.host())
-                    .arg(url.port())
-                    .arg(url.user(), qEnvironmentVariable("PGPASSWORD"))
-                    .toUtf8());
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // libpq ignores it otherwise
-    }
+    QVERIFY(writeFileBytes(file,
+                           QStringLiteral("%1:%2:*:%3:%4\n")
+                               .arg(url.host())
+                               .arg(url.port())
+                               .arg(url.user(), qEnvironmentVariable("PGPASSWORD"))
+                               .toUtf8(),
+                           QFile::ReadOwner | QFile::WriteOwner)); // libpq ignores it otherwise
     const QByteArray password = qgetenv("PGPASSWORD");
     qunsetenv("PGPASSWORD");
     qputenv("PGPASSFILE", file.toLocal8Bit());

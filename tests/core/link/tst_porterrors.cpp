@@ -1,6 +1,8 @@
 // The messages for a serial port that does not open: the text for each
 // cause, then the real thing on pseudo-terminals that are missing, held by
 // another port or made unreadable.
+#include "FileBytes.h"
+
 #include "core/link/PortMap.h"
 #include "core/link/PortOpenError.h"
 #include "core/link/QtSerialLine.h"
@@ -171,10 +173,8 @@ void TestPortErrors::realDevices()
     QVERIFY(!pty.path.isEmpty());
     const QString path = setup == Setup::Gone ? QStringLiteral("/dev/tq-unplugged") : pty.path;
     QTemporaryDir dir;
-    QFile map(dir.filePath(QLatin1String(PortMap::kFileName)));
-    QVERIFY(map.open(QIODevice::WriteOnly));
-    map.write(PortMap::withEntry({}, 2, path).toUtf8());
-    map.close();
+    QVERIFY(writeFileBytes(dir.filePath(QLatin1String(PortMap::kFileName)),
+                           PortMap::withEntry({}, 2, path).toUtf8()));
 
     QtSerialLine holder(dir.path());
     holder.setCommPort(2);

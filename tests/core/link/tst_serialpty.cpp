@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "StandardErrorCapture.h"
 
 #include "core/link/Crc16.h"
@@ -109,10 +110,8 @@ void TestSerialPty::requestOverPseudoTerminal()
     PtyDevice device;
     QVERIFY(!device.path().isEmpty());
     QTemporaryDir dir;
-    QFile map(dir.filePath(QLatin1String(PortMap::kFileName)));
-    QVERIFY(map.open(QIODevice::WriteOnly));
-    map.write(PortMap::withEntry({}, 3, device.path()).toUtf8());
-    map.close();
+    QVERIFY(writeFileBytes(dir.filePath(QLatin1String(PortMap::kFileName)),
+                           PortMap::withEntry({}, 3, device.path()).toUtf8()));
 
     QtSerialLine line(dir.path());
     QVERIFY(line.setCommPort(3));
@@ -139,10 +138,8 @@ void TestSerialPty::requestOverPseudoTerminal()
 void TestSerialPty::openFailureNamesPortAndReason()
 {
     QTemporaryDir dir;
-    QFile map(dir.filePath(QLatin1String(PortMap::kFileName)));
-    QVERIFY(map.open(QIODevice::WriteOnly));
-    map.write("COM7=/dev/tq-no-such-device\n");
-    map.close();
+    QVERIFY(writeFileBytes(dir.filePath(QLatin1String(PortMap::kFileName)),
+                           "COM7=/dev/tq-no-such-device\n"));
     QtSerialLine line(dir.path());
     QVERIFY(line.setCommPort(7));
     QVERIFY(!line.open());
@@ -156,10 +153,9 @@ void TestSerialPty::openFailureNamesPortAndReason()
 void TestSerialPty::portMapResolvesPorts()
 {
     QTemporaryDir dir;
-    QFile map(dir.filePath(QLatin1String(PortMap::kFileName)));
-    QVERIFY(map.open(QIODevice::WriteOnly));
-    map.write("# ports of this computer\n\ncom2 = /dev/ttyUSB0\nCOM12=/dev/pts/9\nbroken line\n");
-    map.close();
+    QVERIFY(writeFileBytes(
+        dir.filePath(QLatin1String(PortMap::kFileName)),
+        "# ports of this computer\n\ncom2 = /dev/ttyUSB0\nCOM12=/dev/pts/9\nbroken line\n"));
     const PortMap ports(dir.path());
     QCOMPARE(ports.devicePath(2), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(ports.devicePath(12), QStringLiteral("/dev/pts/9"));
@@ -208,13 +204,10 @@ void TestSerialPty::portMapNamesLinesNotUnderstood()
     QFETCH(QList<int>, lines);
     QTemporaryDir dir;
     const QString path = dir.filePath(QLatin1String(PortMap::kFileName));
-    if (map == "<dir>") {
+    if (map == "<dir>")
         QVERIFY(QDir().mkdir(path));
-    } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(map);
-    }
+    else
+        QVERIFY(writeFileBytes(path, map));
 
     const PortMap ports(dir.path());
     QCOMPARE(ports.filePath(), path);
@@ -241,10 +234,7 @@ void TestSerialPty::openFailureNamesMapLinesNotUnderstood()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QLatin1String(PortMap::kFileName));
-    QFile map(path);
-    QVERIFY(map.open(QIODevice::WriteOnly));
-    map.write("# mine\nCOM7:/dev/pts/3\nCOM7=/dev/tq-no-such-device\n");
-    map.close();
+    QVERIFY(writeFileBytes(path, "# mine\nCOM7:/dev/pts/3\nCOM7=/dev/tq-no-such-device\n"));
     QtSerialLine line(dir.path());
     QVERIFY(line.setCommPort(7));
 
@@ -261,9 +251,7 @@ void TestSerialPty::openFailureNamesMapLinesNotUnderstood()
     QCOMPARE(logged.count(":2: "), 1);
 
     // A map without such lines adds nothing to the reason.
-    QVERIFY(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    map.write("COM7=/dev/tq-no-such-device\n");
-    map.close();
+    QVERIFY(writeFileBytes(path, "COM7=/dev/tq-no-such-device\n"));
     QVERIFY(!line.open());
     QVERIFY2(!line.errorString().contains(u'\n'), qPrintable(line.errorString()));
 }

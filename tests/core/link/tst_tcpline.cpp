@@ -1,6 +1,7 @@
 // The port as a TCP connection to a serial device server: its address, its
 // place in the port map, the network margin on the reply timeout, and a
 // connection that drops. A server in this process plays the device server.
+#include "FileBytes.h"
 #include "HexBytes.h"
 #include "RecordingDisplay.h"
 
@@ -64,11 +65,9 @@ private:
     QTcpServer m_server;
 };
 
-void writeMap(const QTemporaryDir &dir, const QByteArray &text)
+bool writeMap(const QTemporaryDir &dir, const QByteArray &text)
 {
-    QFile f(dir.filePath(QStringLiteral("ports.map")));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
+    return writeFileBytes(dir.filePath(QStringLiteral("ports.map")), text);
 }
 } // namespace
 
@@ -185,7 +184,7 @@ void TestTcpLine::portMapLines()
     QFETCH(QString, error);
     DeviceServer server;
     QTemporaryDir dir;
-    writeMap(dir, map.replace("PORT", QByteArray::number(server.port())));
+    QVERIFY(writeMap(dir, map.replace("PORT", QByteArray::number(server.port()))));
     EventLoopWaiter waiter;
     PortLine line(dir.path(), waiter);
     QVERIFY(line.setCommPort(200)); // /dev/ttyS199 when the map has no line for it
@@ -293,7 +292,7 @@ void TestTcpLine::dropIsWaitedForAndConnectedAgain()
     DeviceServer server;
     server.closeAfterMs = 0;
     QTemporaryDir dir;
-    writeMap(dir, "COM1=" + server.address().toUtf8() + "\n");
+    QVERIFY(writeMap(dir, "COM1=" + server.address().toUtf8() + "\n"));
     EventLoopWaiter waiter;
     PortLine line(dir.path(), waiter);
     CommandGate gate(waiter);

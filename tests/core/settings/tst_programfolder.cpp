@@ -1,6 +1,8 @@
 // The choice of the program folder and its preparation, on folders made in
 // a temporary directory: bin/ plays the executable's folder, share/tq8860m
 // the installed defaults and home/data the user's data folder.
+#include "FileBytes.h"
+
 #include "core/settings/ProgramFolderChoice.h"
 
 #include <QDir>
@@ -20,12 +22,11 @@ const QByteArray kDefaultModSet("1,1,6,2\r\n");
 enum class Exe { Bare, Settings, ReadOnlySettings };
 enum class User { Missing, HoldsComm, ParentIsFile, ParentReadOnly, NoDefaults };
 
+// The file with the folders above it.
 void write(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    QVERIFY(writeFileBytes(path, bytes));
 }
 
 QByteArray read(const QString &path)

@@ -1,5 +1,7 @@
 // comm.set and ModSet.set: their lines, and what is read from them or why
 // not.
+#include "FileBytes.h"
+
 #include "core/settings/SettingsFile.h"
 
 #include <QFile>
@@ -101,10 +103,7 @@ void TstSettingsFile::readComm()
     QFETCH(QString, field);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("comm.set"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    QVERIFY(writeFileBytes(path, bytes));
 
     QString cause;
     const auto read = CommSettings::readFile(path, &cause);
@@ -149,10 +148,7 @@ void TstSettingsFile::readModule()
     QFETCH(QString, field);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ModSet.set"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    QVERIFY(writeFileBytes(path, bytes));
 
     QString cause;
     const auto read = ModuleSetup::readFile(path, &cause);

@@ -2,6 +2,7 @@
 // starts it (120 records a minute apart, channel 5 without a sensor),
 // downloaded page by page through the program's own window, port and wait.
 // With TQ_SCREENSHOTS set, the window is saved there as curves.png.
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
@@ -24,12 +25,6 @@ using namespace tq;
 
 namespace {
 constexpr int kRecords = 120;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 } // namespace
 
 class TstCurveSim : public QObject
@@ -47,9 +42,9 @@ void TstCurveSim::simulatorRecords()
                     "--clock", "2025-07-30 14:00:00"});
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     const QDir folder(sim.folder());
-    QVERIFY(writeFile(folder.filePath("comm.set"), "1,9600\r\n"));
-    QVERIFY(writeFile(folder.filePath("ModSet.set"), "1,2,10,1\r\n"));
-    QVERIFY(writeFile(folder.filePath("login.set"), QByteArray()));
+    QVERIFY(writeFileBytes(folder.filePath("comm.set"), "1,9600\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("ModSet.set"), "1,2,10,1\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("login.set"), QByteArray()));
     RecordedMessages messages;
     MainWindowServices services;
     services.folder = sim.folder();

@@ -1,6 +1,7 @@
 // The configuration commands end to end: the program's own window, port and
 // wait, started from its settings files, against the logger simulator on a
 // pseudo-terminal. Real time, so one short test per command family.
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 const char *const kClock = "2015-07-30 08:44:24"; // a Thursday
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // A simulator and the main window started on it as COM1 at 9600 baud,
 // device address 2.
 struct Bench {
@@ -42,9 +37,9 @@ struct Bench {
             return false;
         }
         const QDir folder(sim.folder());
-        if (!writeFile(folder.filePath("comm.set"), "1,9600\r\n") ||
-            !writeFile(folder.filePath("ModSet.set"), "1,2,10,1\r\n") ||
-            !writeFile(folder.filePath("login.set"), QByteArray()))
+        if (!writeFileBytes(folder.filePath("comm.set"), "1,9600\r\n") ||
+            !writeFileBytes(folder.filePath("ModSet.set"), "1,2,10,1\r\n") ||
+            !writeFileBytes(folder.filePath("login.set"), QByteArray()))
             return false;
         MainWindowServices s;
         s.folder = sim.folder();

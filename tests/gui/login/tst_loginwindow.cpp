@@ -2,6 +2,7 @@
 // its messages, the remembered name, the Enter key and the hand-over to the
 // main window's start-up.
 #include "FakeLogger.h"
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "StandardErrorCapture.h"
 #include "VirtualWaiter.h"
@@ -72,9 +73,7 @@ struct LoginRig {
     }
     void write(const QString &name, const QByteArray &bytes) const
     {
-        QFile f(file(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QVERIFY(writeFileBytes(file(name), bytes));
     }
     QStringList entries() const
     {

@@ -2,6 +2,7 @@
 // "串口设置" and the hidden frame "模块设置", on the real window with a fake
 // logger standing in for the port.
 #include "Clicks.h"
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "TestRig.h"
 
@@ -455,15 +456,11 @@ void TstSettings::openAndSaveWhenPortCannotOpen()
 void TstSettings::openFailureNamesPortMapLines()
 {
     QTemporaryDir dir;
-    const auto put = [&](const QString &name, const QByteArray &bytes) {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    put(QStringLiteral("comm.set"), "7,9600\r\n");
-    put(QStringLiteral("ModSet.set"), "1,1,2,2\r\n");
-    put(QStringLiteral("login.set"), kLoginSet);
-    put(QStringLiteral("ports.map"), "# COMn=device\nCOM7 = \nCOM7=/dev/tq-no-such-device\n");
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("comm.set")), "7,9600\r\n"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("ModSet.set")), "1,1,2,2\r\n"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("login.set")), kLoginSet));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("ports.map")),
+                           "# COMn=device\nCOM7 = \nCOM7=/dev/tq-no-such-device\n"));
 
     RecordedMessages messages;
     MainWindowServices services;

@@ -2,6 +2,7 @@
 // wait against the logger simulator on a pseudo-terminal: read the live
 // values once and in a cycle, download the records, process them and
 // export the workbook, which an independent reader then opens.
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 #include "XlsReadBack.h"
@@ -25,12 +26,6 @@ using namespace tq;
 namespace {
 
 constexpr int kRecords = 12;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The data rows of a workbook (row 3 on), each as its cells from column 1,
 // keyed by the time cell.
@@ -93,9 +88,9 @@ void TstEndToEnd::startWindow(const QStringList &simArgs, const QByteArray &valu
     m_sim = std::make_unique<SimProcess>(simArgs);
     QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
     const QDir folder(m_sim->folder());
-    QVERIFY(writeFile(folder.filePath("comm.set"), "1,9600\r\n"));
-    QVERIFY(writeFile(folder.filePath("ModSet.set"), "1,2," + valuesPerRecord + ",1\r\n"));
-    QVERIFY(writeFile(folder.filePath("login.set"), QByteArray()));
+    QVERIFY(writeFileBytes(folder.filePath("comm.set"), "1,9600\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("ModSet.set"), "1,2," + valuesPerRecord + ",1\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("login.set"), QByteArray()));
     MainWindowServices services;
     services.folder = m_sim->folder();
     services.messages = &m_messages;

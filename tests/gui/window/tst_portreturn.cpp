@@ -1,6 +1,7 @@
 // The window with its own port and wait on the logger simulator, which ends
 // and is started again on the same COM number, as an adapter pulled out and
 // plugged in again during a cycle.
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
@@ -21,14 +22,6 @@
 
 using namespace tq;
 
-namespace {
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-} // namespace
-
 class TstPortReturn : public QObject
 {
     Q_OBJECT
@@ -43,10 +36,10 @@ void TstPortReturn::cycleGoesOnAfterTheReturn()
     QTemporaryDir dir;
     const QDir folder(dir.path());
     // While no simulator runs, COM1 names a device that is not there.
-    QVERIFY(writeFile(folder.filePath("ports.map"), "COM1=/dev/tq-unplugged\n"));
-    QVERIFY(writeFile(folder.filePath("comm.set"), "1,9600\r\n"));
-    QVERIFY(writeFile(folder.filePath("ModSet.set"), "1,2,10,1\r\n"));
-    QVERIFY(writeFile(folder.filePath("login.set"), QByteArray()));
+    QVERIFY(writeFileBytes(folder.filePath("ports.map"), "COM1=/dev/tq-unplugged\n"));
+    QVERIFY(writeFileBytes(folder.filePath("comm.set"), "1,9600\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("ModSet.set"), "1,2,10,1\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("login.set"), QByteArray()));
     SimProcess sim({}, dir.path());
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
 

@@ -1,6 +1,7 @@
 // The box 记录仪 of 串口设置, filled from the site's loggers.set: picking a
 // logger sets the port and the address, also for a logger behind a serial
 // server, and a COM number chosen afterwards is the port again.
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
@@ -21,19 +22,15 @@
 using namespace tq;
 
 namespace {
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A program folder whose COM1 and COM3 name devices that are not there.
 bool prepare(const QDir &folder)
 {
-    return writeFile(folder.filePath("ports.map"), "COM1=/dev/tq-none1\nCOM3=/dev/tq-none3\n") &&
-           writeFile(folder.filePath("comm.set"), "1,9600\r\n") &&
-           writeFile(folder.filePath("ModSet.set"), "1,2,10,1\r\n") &&
-           writeFile(folder.filePath("login.set"), QByteArray());
+    return writeFileBytes(folder.filePath("ports.map"),
+                          "COM1=/dev/tq-none1\nCOM3=/dev/tq-none3\n") &&
+           writeFileBytes(folder.filePath("comm.set"), "1,9600\r\n") &&
+           writeFileBytes(folder.filePath("ModSet.set"), "1,2,10,1\r\n") &&
+           writeFileBytes(folder.filePath("login.set"), QByteArray());
 }
 } // namespace
 
@@ -65,7 +62,7 @@ void TstSiteLoggers::withoutAUsableFile()
     const QDir folder(dir.path());
     QVERIFY(prepare(folder));
     if (!loggers.isEmpty())
-        QVERIFY(writeFile(folder.filePath("loggers.set"), loggers));
+        QVERIFY(writeFileBytes(folder.filePath("loggers.set"), loggers));
     RecordedMessages messages;
     MainWindowServices services;
     services.folder = dir.path();
@@ -95,8 +92,8 @@ void TstSiteLoggers::pickingSetsPortAndAddress()
     QTemporaryDir simDir; // the server's simulator keeps out of the window's folder
     SimProcess server({"--tcp", "0"}, simDir.path());
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    QVERIFY(writeFile(folder.filePath("loggers.set"),
-                      "# 站点\n冷库1,COM3,7\n仓库A," + server.devicePath().toUtf8() + ",2\n"));
+    QVERIFY(writeFileBytes(folder.filePath("loggers.set"),
+                           "# 站点\n冷库1,COM3,7\n仓库A," + server.devicePath().toUtf8() + ",2\n"));
 
     RecordedMessages messages;
     MainWindowServices services;

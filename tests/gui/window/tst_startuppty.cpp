@@ -1,12 +1,14 @@
 // Start-up against the logger simulator on a real pseudo-terminal: the port
 // saved in comm.set is the one opened, through the program's own serial line
 // and wait.
+#include "FileBytes.h"
 #include "RecordedMessages.h"
 #include "SimProcess.h"
 
 #include "gui/window/MainWindow.h"
 #include "ui_frmMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,14 +31,10 @@ void TstStartupPty::savedPortReachesTheSimulator()
     // the saved port number can reach it.
     SimProcess sim({"--records", "0", "--com", "5"});
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    const auto put = [&](const char *name, const QByteArray &bytes) {
-        QFile f(sim.folder() + u'/' + QLatin1String(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    put("comm.set", "5,9600\r\n");
-    put("ModSet.set", "1,2,10,1\r\n");
-    put("login.set", "\"operator\",\"Passw0rd\"\r\n");
+    const QDir folder(sim.folder());
+    QVERIFY(writeFileBytes(folder.filePath("comm.set"), "5,9600\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("ModSet.set"), "1,2,10,1\r\n"));
+    QVERIFY(writeFileBytes(folder.filePath("login.set"), "\"operator\",\"Passw0rd\"\r\n"));
 
     RecordedMessages messages;
     MainWindowServices services;
