@@ -3,6 +3,8 @@
 # (clang, in build-san/) together with the fuzz targets, and runs it: every
 # test, then each fuzz target for a short fixed number of inputs. Any
 # sanitizer report ends its process with an error, so the run fails.
+# TQ_WERROR=ON (as scripts/test.sh sets it) makes every compiler warning an
+# error; without it the build keeps the setting it was configured with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
