@@ -99,8 +99,8 @@ void RecordExport::letEventsIn()
     m_ctx.link.DelayMs(0);
 }
 
-// Empties the decoded lines, shows the progress panel and reads the data
-// text. False, after the message, when there is no data text at all.
+// Empties the decoded lines, shows the progress panel and takes the records
+// of the data text. False, after the message, when there is no data text at all.
 bool RecordExport::beginRun()
 {
     m_stopped = false;
@@ -108,7 +108,8 @@ bool RecordExport::beginRun()
     m_view.clearLines();
     m_view.showProgress(true);
     m_view.showStage(QStringLiteral("正在处理"));
-    m_tables = std::make_unique<RecordProcessor>(m_view.sourceText(), m_ctx.state.valuesPerRecord);
+    m_tables =
+        std::make_unique<RecordProcessor>(m_view.sourceRecords(), m_ctx.state.valuesPerRecord);
     m_view.showTotal(QStringLiteral("共%1条").arg(m_tables->lastPiece()));
     m_view.showCounter(QStringLiteral("1"));
     if (m_tables->lastPiece() == -1) {

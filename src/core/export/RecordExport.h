@@ -2,6 +2,7 @@
 
 #include "core/CoreContext.h"
 #include "core/ProgressView.h"
+#include "core/records/RecordReading.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,8 +30,9 @@ class ExportView : public virtual ProgressView
 public:
     virtual ~ExportView() = default;
 
-    // The downloaded data text (txtReceive).
-    virtual QString sourceText() const = 0;
+    // The records of the downloaded data text (txtReceive); nothing when
+    // the text is empty.
+    virtual std::optional<records::RecordReading> sourceRecords() const = 0;
     // The record limit (txtRecord), read at every piece: the operator may
     // change it meanwhile. Nothing when it is not a number.
     virtual std::optional<double> limit() const = 0;

@@ -43,9 +43,9 @@ void DataExport::probeOffice()
     GetInstalledOfficeVersion(); // the answer has no use here
 }
 
-QString DataExport::sourceText() const
+std::optional<records::RecordReading> DataExport::sourceRecords() const
 {
-    return m_ctx.form.ui->txtReceive->toPlainText();
+    return records::readDataText(m_ctx.form.ui->txtReceive->toPlainText());
 }
 
 std::optional<double> DataExport::limit() const

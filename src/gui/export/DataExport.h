@@ -34,7 +34,7 @@ public:
 
 private:
     // ExportView, on the boxes and the progress panel of the form.
-    QString sourceText() const override;
+    std::optional<records::RecordReading> sourceRecords() const override;
     std::optional<double> limit() const override;
     void clearLines() override;
     void appendLine(const QString &line) override;

@@ -22,7 +22,10 @@ struct RecordingView final : ExportView {
     bool progress = false;
     std::function<void()> onLine;
 
-    QString sourceText() const override { return source; }
+    std::optional<records::RecordReading> sourceRecords() const override
+    {
+        return records::readDataText(source);
+    }
     std::optional<double> limit() const override { return number::parse(limitBox); }
     void clearLines() override { lines.clear(); }
     void appendLine(const QString &line) override
