@@ -34,13 +34,14 @@ struct RecordingView final : tq::records::DownloadView {
     }
     void clearTexts() override { data.clear(), done.clear(); }
     void showProgress(bool shown) override { progress = shown; }
-    void showCounter(const QString &text) override
+    // The counter as the window shows it.
+    void showCounter(double number) override
     {
-        counters << text;
+        counters << tq::records::plainDecimal(number);
         if (onCounter)
-            onCounter(text);
+            onCounter(counters.last());
     }
-    void showAddress(const QString &) override {}
+    void showAddress(double) override {}
     void appendData(const QString &text) override { data += text; }
     bool fillGap(qint64 address, int bytes, const QString &text) override
     {

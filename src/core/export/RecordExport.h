@@ -39,9 +39,9 @@ public:
     // The decoded lines (txtHaveDone).
     virtual void clearLines() = 0;
     virtual void appendLine(const QString &line) = 0;
-    // On the progress panel: what runs, and the piece count.
-    virtual void showStage(const QString &text) = 0;
-    virtual void showTotal(const QString &text) = 0;
+    // On the progress panel: processing runs over so many places (-1 for
+    // an empty data text).
+    virtual void showProcessing(int places) = 0;
 
     enum class Tone {
         Note,    // the system prompt, no icon

@@ -38,8 +38,7 @@ private:
     std::optional<double> limit() const override;
     void clearLines() override;
     void appendLine(const QString &line) override;
-    void showStage(const QString &text) override;
-    void showTotal(const QString &text) override;
+    void showProcessing(int places) override;
     void tell(const QString &text, Tone tone) override;
 
     AppContext &m_ctx;

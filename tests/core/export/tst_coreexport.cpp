@@ -6,6 +6,7 @@
 
 #include "core/export/RecordExport.h"
 #include "core/link/NumberText.h"
+#include "core/records/RecordText.h"
 
 #include <QDir>
 #include <QTest>
@@ -35,9 +36,9 @@ struct RecordingView final : ExportView {
             onLine();
     }
     void showProgress(bool shown) override { progress = shown; }
-    void showStage(const QString &) override {}
-    void showTotal(const QString &) override {}
-    void showCounter(const QString &text) override { counters << text; }
+    void showProcessing(int) override {}
+    // The counter as the window shows it.
+    void showCounter(double number) override { counters << records::plainDecimal(number); }
     void tell(const QString &text, Tone tone) override { told.append({text, tone}); }
 };
 
