@@ -42,7 +42,6 @@ struct QuietLine final : tq::SerialLine {
 struct Display final : tq::LinkDisplay {
     void setCommandText(const QString &) override {}
     void setStateText(const QString &) override {}
-    QString stateText() const override { return {}; }
     void showLamp(tq::Lamp) override {}
 };
 } // namespace

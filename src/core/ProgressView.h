@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 namespace tq {
 
 // The progress panel of a run over many pages or pieces: shown while it
@@ -12,7 +10,9 @@ class ProgressView
 public:
     virtual ~ProgressView() = default;
     virtual void showProgress(bool shown) = 0;
-    virtual void showCounter(const QString &text) = 0;
+    // The page, record or place under way; a page number given with a
+    // fraction is shown with it.
+    virtual void showCounter(double number) = 0;
 };
 
 } // namespace tq

@@ -10,6 +10,5 @@ struct RecordingDisplay final : tq::LinkDisplay {
     tq::Lamp lamp = tq::Lamp::Red;
     void setCommandText(const QString &t) override { command = t; }
     void setStateText(const QString &t) override { state = t; }
-    QString stateText() const override { return state; }
     void showLamp(tq::Lamp l) override { lamp = l; }
 };

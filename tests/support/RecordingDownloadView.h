@@ -35,13 +35,15 @@ struct RecordingView final : tq::records::DownloadView {
     }
     void clearTexts() override { data.clear(), done.clear(); }
     void showProgress(bool shown) override { progress = shown; }
-    void showCounter(const QString &text) override
+    // The counter as the window shows it.
+    void showCounter(double number) override
     {
-        counters << text;
+        counters << tq::records::plainDecimal(number);
         if (onCounter)
-            onCounter(text);
+            onCounter(counters.last());
     }
-    void showAddress(const QString &text) override { shownAddress = text; }
+    // The address as the window shows it.
+    void showAddress(double number) override { shownAddress = tq::records::plainDecimal(number); }
     void appendData(const QString &text) override { data += text; }
     bool fillGap(qint64 address, int bytes, const QString &text) override
     {

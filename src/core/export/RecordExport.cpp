@@ -99,18 +99,18 @@ void RecordExport::letEventsIn()
     m_ctx.link.DelayMs(0);
 }
 
-// Empties the decoded lines, shows the progress panel and reads the data
-// text. False, after the message, when there is no data text at all.
+// Empties the decoded lines, shows the progress panel and takes the records
+// of the data text. False, after the message, when there is no data text at all.
 bool RecordExport::beginRun()
 {
     m_stopped = false;
     m_limit = 0;
     m_view.clearLines();
     m_view.showProgress(true);
-    m_view.showStage(QStringLiteral("正在处理"));
-    m_tables = std::make_unique<RecordProcessor>(m_view.sourceText(), m_ctx.state.valuesPerRecord);
-    m_view.showTotal(QStringLiteral("共%1条").arg(m_tables->lastPiece()));
-    m_view.showCounter(QStringLiteral("1"));
+    m_tables =
+        std::make_unique<RecordProcessor>(m_view.sourceRecords(), m_ctx.state.valuesPerRecord);
+    m_view.showProcessing(m_tables->lastPiece());
+    m_view.showCounter(1);
     if (m_tables->lastPiece() == -1) {
         m_view.tell(kEmptySource, ExportView::Tone::Note);
         m_view.showProgress(false);
@@ -126,7 +126,7 @@ RecordExport::RunEnd RecordExport::runPieces(XlsWriter *sheet)
     const RecordProcessor &tables = *m_tables;
     for (int j = 1; j <= tables.lastPiece(); ++j) {
         m_piece = j;
-        m_view.showCounter(QString::number(j));
+        m_view.showCounter(j);
         const auto limit = m_view.limit();
         if (!limit)
             return RunEnd::BadLimit;
@@ -233,7 +233,7 @@ std::unique_ptr<SpreadsheetWorkbook> RecordExport::openWorkbook(QString *path)
     if (!QFileInfo(dataFolder).isDir())
         CreateNewDirectory(dataFolder + u'/');
 
-    m_view.showCounter(QStringLiteral("1"));
+    m_view.showCounter(1);
     m_view.showProgress(true);
     // Another program has the workbook open; it owns this marker.
     if (QFileInfo::exists(m_ctx.folder.file(QStringLiteral("excel.bz")))) {

@@ -2,6 +2,7 @@
 
 #include "core/CoreContext.h"
 #include "core/ProgressView.h"
+#include "core/records/RecordReading.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,17 +30,18 @@ class ExportView : public virtual ProgressView
 public:
     virtual ~ExportView() = default;
 
-    // The downloaded data text (txtReceive).
-    virtual QString sourceText() const = 0;
+    // The records of the downloaded data text (txtReceive); nothing when
+    // the text is empty.
+    virtual std::optional<records::RecordReading> sourceRecords() const = 0;
     // The record limit (txtRecord), read at every piece: the operator may
     // change it meanwhile. Nothing when it is not a number.
     virtual std::optional<double> limit() const = 0;
     // The decoded lines (txtHaveDone).
     virtual void clearLines() = 0;
     virtual void appendLine(const QString &line) = 0;
-    // On the progress panel: what runs, and the piece count.
-    virtual void showStage(const QString &text) = 0;
-    virtual void showTotal(const QString &text) = 0;
+    // On the progress panel: processing runs over so many places (-1 for
+    // an empty data text).
+    virtual void showProcessing(int places) = 0;
 
     enum class Tone {
         Note,    // the system prompt, no icon

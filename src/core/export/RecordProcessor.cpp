@@ -3,9 +3,16 @@
 namespace tq {
 
 RecordProcessor::RecordProcessor(QStringView raw, int valuesPerRecord)
-    : m_reading(records::readRecords(raw)), m_values(valuesFor(valuesPerRecord))
+    : RecordProcessor(records::readDataText(raw), valuesPerRecord)
+{}
+
+RecordProcessor::RecordProcessor(std::optional<records::RecordReading> reading, int valuesPerRecord)
+    : m_values(valuesFor(valuesPerRecord))
 {
-    m_lastPiece = raw.isEmpty() ? -1 : int(m_reading.places.size());
+    if (!reading)
+        return;
+    m_reading = std::move(*reading);
+    m_lastPiece = int(m_reading.places.size());
 }
 
 int RecordProcessor::valuesFor(int valuesPerRecord)

@@ -26,6 +26,8 @@ public:
     // V is the values per record of the module settings: a record gives its
     // first V words, all ten at most, none for a V of 0 or less.
     RecordProcessor(QStringView raw, int valuesPerRecord);
+    // The records of a data text read already; nothing for an empty text.
+    RecordProcessor(std::optional<records::RecordReading> reading, int valuesPerRecord);
 
     // N: the places of the text (the markers found); -1 for an empty text,
     // which has none at all.

@@ -6,15 +6,14 @@ namespace tq {
 
 enum class Lamp { Green, Yellow, Red };
 
-// What the request cycle shows and reads on the main window: the two
-// traffic boxes and the lamps.
+// What the request cycle shows on the main window: the two traffic boxes and
+// the lamps.
 class LinkDisplay
 {
 public:
     virtual ~LinkDisplay() = default;
     virtual void setCommandText(const QString &text) = 0; // txtCommand
     virtual void setStateText(const QString &text) = 0;   // txtState
-    virtual QString stateText() const = 0;
     virtual void showLamp(Lamp lamp) = 0;
 };
 

@@ -224,7 +224,6 @@ class NoDisplay final : public LinkDisplay
 public:
     void setCommandText(const QString &) override {}
     void setStateText(const QString &) override {}
-    QString stateText() const override { return {}; }
     void showLamp(Lamp) override {}
 };
 

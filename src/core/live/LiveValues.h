@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace tq::live {
 
@@ -32,27 +31,13 @@ QString valueText(int hundredths);
 // bytes fills nothing.
 QStringList replyValueTexts(const QByteArray &reply, int maxLength);
 
-// The four request boxes of the live reading, as read before each request.
+// What one live read asks for: count registers from register start (counted
+// from 1) of the logger at device, with function.
 struct Request {
     quint8 device = 0;
     quint8 function = 0;
     quint8 start = 1; // first register counted from 1
     quint8 count = 0;
 };
-
-// A box of the request that does not hold a usable number.
-struct BadBox {
-    QString caption;
-    QString expected;
-};
-
-// Each text is rounded down to a whole number; all must lie in 0-255 and the
-// start address in 1-255. Returns the first bad box when one is unusable.
-std::optional<Request> parseRequest(const QString &device, const QString &function,
-                                    const QString &start, const QString &count,
-                                    BadBox *bad = nullptr);
-
-// The interval of the cycle in milliseconds: a whole number 1-65535.
-std::optional<int> parseInterval(const QString &text);
 
 } // namespace tq::live

@@ -29,8 +29,8 @@ public:
 
     // Empties the data text and the decoded lines.
     virtual void clearTexts() = 0;
-    // The byte address read last.
-    virtual void showAddress(const QString &text) = 0;
+    // The byte address read last (a fraction when the number given had one).
+    virtual void showAddress(double address) = 0;
 
     // The data text (txtReceive): text appended; the gap mark of a block
     // replaced by text (false, with nothing changed, when it holds no such

@@ -50,7 +50,7 @@ void PageDownload::readPages(Extent extent)
     {
         const CommandGate::Mark downloading(m_ctx.gate, CommandGate::Activity::PageDownload);
         for (qint64 i = 0; i <= last; ++i) {
-            m_view.showCounter(QString::number(i));
+            m_view.showCounter(double(i));
             if (m_stopped)
                 break;
             // A page lost for one missing reply is asked again; after a page
@@ -134,8 +134,8 @@ void PageDownload::readOnePage()
         return m_view.tell(read.status == PageRead::Status::Busy ? message::linkBusy()
                                                                  : message::portClosed());
 
-    m_view.showAddress(plainDecimal(start));
-    m_view.showCounter(numberText);
+    m_view.showAddress(start);
+    m_view.showCounter(number);
     m_ctx.link.display().setStateText(read.text);
     placeBlock(m_view, *address, 2 * kPageRegisters, read);
     m_view.setNumber(number + 1);

@@ -1,8 +1,8 @@
 #include "core/records/PageReader.h"
 
 #include "core/files/TextFile.h"
-#include "core/link/Frame.h"
 #include "core/link/Hex.h"
+#include "core/link/RegisterRead.h"
 #include "core/link/RequestCycle.h"
 #include "core/settings/ProgramFolder.h"
 
@@ -10,9 +10,9 @@ namespace tq::records {
 
 namespace {
 // Refusals that may pass: the logger failed this once, or was busy.
-bool passing(const Answer &answer)
+bool passing(const RegisterReply &reply)
 {
-    const quint8 code = answer.frame.size() > 2 ? quint8(answer.frame[2]) : 0;
+    const quint8 code = reply.frame.size() > 2 ? quint8(reply.frame[2]) : 0;
     return code == 0x04 || code == 0x06;
 }
 } // namespace
@@ -24,7 +24,8 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
         result.status = PageRead::Status::OutOfRange;
         return result;
     }
-    const qint32 waitMs = count >= 100 ? 5 * count : 300;
+    const ReplyWait wait = plan.onReply ? ReplyWait::untilAnswered(*plan.onReply)
+                                        : ReplyWait::fixed(count >= 100 ? 5 * count : 300);
     bool heard = false; // some attempt got bytes
     while (result.reads < qMax(1, plan.reads)) {
         // txtState keeps the last good reply while a page is read.
@@ -40,14 +41,15 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
             break;
         }
         cycle->prepare();
-        const QByteArray frame =
-            frame::read(ctx.link.stationId().value_or(0), 0x04, quint16(address), quint16(count));
         ++result.reads;
-        const Reception reply = plan.onReply ? cycle->awaitRead(frame, *plan.onReply)
-                                             : cycle->transactRead(frame, waitMs);
+        const RegisterReply reply =
+            readRegisters(*cycle,
+                          RegisterRequest{ctx.link.stationId().value_or(0), 0x04, quint16(address),
+                                          quint16(count)},
+                          wait);
         heard = heard || !reply.received.isEmpty();
-        if (reply.answered()) {
-            const QByteArray &answer = reply.answer.frame;
+        if (reply.ok()) {
+            const QByteArray &answer = reply.frame;
             if (markersInPlace(answer.mid(3, answer.size() - 5), address)) {
                 cycle->showReply(reply.received);
                 result.status = PageRead::Status::Good;
@@ -62,8 +64,8 @@ PageRead ReadPage(CoreContext &ctx, qint64 address, int count, const ReadPlan &p
             break;
         // A refusal for good (an illegal address or value) comes back the
         // same; so does silence, unless it may be a lost request.
-        if (reply.answer.kind == Answer::Kind::Exception &&
-            !(plan.askAgainWhenLost && passing(reply.answer)))
+        if (reply.failure == RegisterReply::Failure::Refused &&
+            !(plan.askAgainWhenLost && passing(reply)))
             break;
         if (!heard && !plan.askAgainWhenLost)
             break;

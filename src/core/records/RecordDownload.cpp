@@ -78,13 +78,13 @@ void RecordDownload::step(Step kind)
     if (read.reads == 0)
         return fail(downloading ? message::portLost() : message::portClosed());
 
-    m_view.showAddress(plainDecimal(start));
+    m_view.showAddress(start);
     const QString done = m_view.appendDone(recordLine(read.text) + QLatin1Char('\n'));
     QString dataError;
     // data.txt gets all the decoded lines after every step.
     const bool dataSaved =
         m_ctx.append(m_ctx.folder.file(QStringLiteral("data.txt")), fileItem(done), &dataError);
-    m_view.showCounter(numberText);
+    m_view.showCounter(number);
     m_ctx.link.display().setStateText(read.text);
     placeBlock(m_view, qint64(start), 2 * kRecordRegisters, read);
     m_view.setNumber(number + 1);

@@ -204,4 +204,11 @@ RecordReading readRecords(QStringView raw)
     return reading;
 }
 
+std::optional<RecordReading> readDataText(QStringView raw)
+{
+    if (raw.isEmpty())
+        return std::nullopt;
+    return readRecords(raw);
+}
+
 } // namespace tq::records

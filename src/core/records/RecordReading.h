@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringView>
+#include <optional>
 
 namespace tq::records {
 
@@ -64,5 +65,8 @@ struct RecordReading {
 };
 
 RecordReading readRecords(QStringView raw);
+// The same, and nothing for an empty text: no data at all, which is not the
+// same as a text that holds no record.
+std::optional<RecordReading> readDataText(QStringView raw);
 
 } // namespace tq::records

@@ -43,9 +43,9 @@ void DataExport::probeOffice()
     GetInstalledOfficeVersion(); // the answer has no use here
 }
 
-QString DataExport::sourceText() const
+std::optional<records::RecordReading> DataExport::sourceRecords() const
 {
-    return m_ctx.form.ui->txtReceive->toPlainText();
+    return records::readDataText(m_ctx.form.ui->txtReceive->toPlainText());
 }
 
 std::optional<double> DataExport::limit() const
@@ -65,14 +65,10 @@ void DataExport::appendLine(const QString &line)
     cursor.insertText(line);
 }
 
-void DataExport::showStage(const QString &text)
+void DataExport::showProcessing(int places)
 {
-    m_ctx.form.ui->Label5_0->setText(text);
-}
-
-void DataExport::showTotal(const QString &text)
-{
-    m_ctx.form.ui->Label4_3->setText(text);
+    m_ctx.form.ui->Label5_0->setText(QStringLiteral("正在处理"));
+    m_ctx.form.ui->Label4_3->setText(QStringLiteral("共%1条").arg(places));
 }
 
 void DataExport::tell(const QString &text, Tone tone)

@@ -34,12 +34,11 @@ public:
 
 private:
     // ExportView, on the boxes and the progress panel of the form.
-    QString sourceText() const override;
+    std::optional<records::RecordReading> sourceRecords() const override;
     std::optional<double> limit() const override;
     void clearLines() override;
     void appendLine(const QString &line) override;
-    void showStage(const QString &text) override;
-    void showTotal(const QString &text) override;
+    void showProcessing(int places) override;
     void tell(const QString &text, Tone tone) override;
 
     AppContext &m_ctx;

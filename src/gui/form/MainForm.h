@@ -45,8 +45,8 @@ public:
     // LinkDisplay
     void setCommandText(const QString &text) override;
     void setStateText(const QString &text) override;
-    QString stateText() const override;
     void showLamp(Lamp lamp) override;
+    QString stateText() const;     // txtState
     QString stationIdText() const; // txtStationID
 
     // The lamp brought to the front last.

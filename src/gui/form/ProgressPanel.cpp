@@ -1,5 +1,6 @@
 #include "gui/form/ProgressPanel.h"
 
+#include "core/records/RecordText.h"
 #include "gui/form/MainForm.h"
 #include "ui_frmMain.h"
 
@@ -12,9 +13,9 @@ void ProgressPanel::showProgress(bool shown)
     m_form.ui->PicCounter->setVisible(shown);
 }
 
-void ProgressPanel::showCounter(const QString &text)
+void ProgressPanel::showCounter(double number)
 {
-    m_form.ui->lblCountIC->setText(text);
+    m_form.ui->lblCountIC->setText(records::plainDecimal(number));
 }
 
 } // namespace tq

@@ -13,7 +13,7 @@ public:
     explicit ProgressPanel(MainForm &form) : m_form(form) {}
 
     void showProgress(bool shown) override;
-    void showCounter(const QString &text) override;
+    void showCounter(double number) override;
 
 private:
     MainForm &m_form;

@@ -10,6 +10,7 @@
 #include "gui/form/MainForm.h"
 #include "gui/form/Messages.h"
 #include "gui/history/HistoryKeeper.h"
+#include "gui/live/LiveBoxes.h"
 #include "ui_frmMain.h"
 
 #include <QLabel>

@@ -109,7 +109,7 @@ void RecordDownloads::readFastNow()
     records::FastDownload fast(m_ctx, baud);
     fast.storeView = &m_store->boxes();
     fast.onProgress = [this](const records::FastDownload::Progress &p) {
-        showCounter(QString::number(p.page - 1));
+        showCounter(double(p.page - 1));
     };
     fast.onPage = [this](qint64, const QString &text) { appendData(text); };
     const records::FastDownload::Result r = fast.run(records::FastDownload::Extent::RecordPages);
@@ -264,9 +264,9 @@ void RecordDownloads::clearTexts()
     m_ctx.form.ui->txtHaveDone->clear();
 }
 
-void RecordDownloads::showAddress(const QString &text)
+void RecordDownloads::showAddress(double address)
 {
-    m_ctx.form.ui->lblSearchAdd->setText(text);
+    m_ctx.form.ui->lblSearchAdd->setText(records::plainDecimal(address));
 }
 
 void RecordDownloads::appendData(const QString &text)

@@ -63,7 +63,7 @@ private:
     std::optional<double> pageCount() const override;
     void showWholeMemory(qint64 records, qint64 pointer, qint64 pages) override;
     void clearTexts() override;
-    void showAddress(const QString &text) override;
+    void showAddress(double address) override;
     void appendData(const QString &text) override;
     bool fillGap(qint64 address, int bytes, const QString &text) override;
     void trimAndAppendData(const QString &text) override;

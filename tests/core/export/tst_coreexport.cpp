@@ -6,6 +6,7 @@
 
 #include "core/export/RecordExport.h"
 #include "core/link/NumberText.h"
+#include "core/records/RecordText.h"
 
 #include <QDir>
 #include <QTest>
@@ -22,7 +23,10 @@ struct RecordingView final : ExportView {
     bool progress = false;
     std::function<void()> onLine;
 
-    QString sourceText() const override { return source; }
+    std::optional<records::RecordReading> sourceRecords() const override
+    {
+        return records::readDataText(source);
+    }
     std::optional<double> limit() const override { return number::parse(limitBox); }
     void clearLines() override { lines.clear(); }
     void appendLine(const QString &line) override
@@ -32,9 +36,9 @@ struct RecordingView final : ExportView {
             onLine();
     }
     void showProgress(bool shown) override { progress = shown; }
-    void showStage(const QString &) override {}
-    void showTotal(const QString &) override {}
-    void showCounter(const QString &text) override { counters << text; }
+    void showProcessing(int) override {}
+    // The counter as the window shows it.
+    void showCounter(double number) override { counters << records::plainDecimal(number); }
     void tell(const QString &text, Tone tone) override { told.append({text, tone}); }
 };
 

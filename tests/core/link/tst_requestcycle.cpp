@@ -21,7 +21,6 @@ struct Display final : LinkDisplay {
     Lamp lamp = Lamp::Red;
     void setCommandText(const QString &t) override { command = t; }
     void setStateText(const QString &t) override { state = t; }
-    QString stateText() const override { return state; }
     void showLamp(Lamp l) override { lamp = l; }
 };
 

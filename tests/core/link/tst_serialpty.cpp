@@ -26,7 +26,6 @@ struct Display final : LinkDisplay {
     QString command, state;
     void setCommandText(const QString &t) override { command = t; }
     void setStateText(const QString &t) override { state = t; }
-    QString stateText() const override { return state; }
     void showLamp(Lamp) override {}
 };
 
