@@ -91,13 +91,17 @@ Result LoggerLink::open(const PortName &port, qint32 baud, qint64 netMarginMs)
 
 Read LoggerLink::read(quint8 station, quint8 function, quint16 reg, quint16 count, qint32 waitMs)
 {
+    return read({station, function, reg, count}, ReplyWait::fixed(waitMs));
+}
+
+Read LoggerLink::read(const RegisterRequest &request, const ReplyWait &wait)
+{
     Read r;
     auto cycle = m_link.begin();
     if (!cycle || !cycle->portOpen())
         return r;
     cycle->prepare();
-    const RegisterReply got =
-        readRegisters(*cycle, {station, function, reg, count}, ReplyWait::fixed(waitMs));
+    const RegisterReply got = readRegisters(*cycle, request, wait);
     if (m_waiter.stopped() || !cycle->portOpen())
         return r;
     r.received = got.received;

@@ -8,6 +8,7 @@
 #include "core/link/EventLoopWaiter.h"
 #include "core/link/PortKeeper.h"
 #include "core/link/PortLine.h"
+#include "core/link/RegisterRead.h"
 #include "core/link/RequestCycle.h"
 
 #include <QByteArray>
@@ -87,6 +88,8 @@ public:
     // with a fixed wait for the reply.
     Read read(quint8 station, quint8 function, quint16 reg, quint16 count,
               qint32 waitMs = kReadWaitMs);
+    // One read, waiting for its reply as `wait` says.
+    Read read(const RegisterRequest &request, const ReplyWait &wait);
     Read read(quint16 reg, quint16 count) { return read(m_station, 0x03, reg, count); }
 
     // The failure for a read that did not give an answer: what was asked

@@ -1,6 +1,5 @@
 #include "cli/MonitorLine.h"
 
-#include "core/link/Frame.h"
 #include "core/link/LineTiming.h"
 #include "core/live/LiveValues.h"
 
@@ -33,31 +32,9 @@ bool MonitorLine::tryOpen()
 
 Read MonitorLine::readLive(quint8 station)
 {
-    Read r;
-    auto cycle = m_link->link().begin();
-    if (!cycle || !cycle->portOpen())
-        return r;
-    cycle->prepare();
     LineTiming timing;
     timing.baud = m_setup.baud;
-    const Reception got = cycle->awaitRead(frame::read(station, 0x03, 0, m_setup.values), timing);
-    if (m_link->stopped() || !cycle->portOpen())
-        return r;
-    r.received = got.received;
-    r.frame = got.answer.frame;
-    switch (got.answer.kind) {
-    case Answer::Kind::Reply:
-        r.kind = Read::Kind::Answered;
-        break;
-    case Answer::Kind::Exception:
-        r.kind = Read::Kind::Refused;
-        break;
-    case Answer::Kind::None:
-    case Answer::Kind::Ambiguous:
-        r.kind = got.received.isEmpty() ? Read::Kind::NoReply : Read::Kind::Damaged;
-        break;
-    }
-    return r;
+    return m_link->read({station, 0x03, 0, m_setup.values}, ReplyWait::untilAnswered(timing));
 }
 
 void MonitorLine::begin()
