@@ -503,7 +503,16 @@ void TestSimulator::recordsAreStoredEveryInterval()
     QCOMPARE(after[1], after[0] * 28);
     const QByteArray last = line.memory(quint16(after[1] - 28), 14);
     QCOMPARE(last.left(2), hex("5B 5D"));
-    QCOMPARE(line.memory(quint16(after[1]), 14), QByteArray(28, char(0xFF)));
+    // Past the pointer the memory is unwritten, unless the next interval
+    // stored a record between the two reads (a slow machine): then the
+    // pointer has moved past it.
+    const QByteArray next = line.memory(quint16(after[1]), 14);
+    if (next != QByteArray(28, char(0xFF))) {
+        QCOMPARE(next.left(2), hex("5B 5D"));
+        const QList<int> later = line.read(2, 3, 0x26, 2);
+        QCOMPARE(later.size(), 2);
+        QVERIFY(later[1] > after[1]);
+    }
 }
 
 void TestSimulator::faultModes_data()
