@@ -1,5 +1,7 @@
 #include "gui/charts/CurveLimitsPanel.h"
 
+#include "report/ReportText.h"
+
 #include "core/link/NumberText.h"
 #include "gui/charts/CurvePieces.h"
 
@@ -101,17 +103,7 @@ QStringList CurveLimitsPanel::statisticsHeadings()
 
 QString CurveLimitsPanel::durationText(qint64 seconds)
 {
-    const qint64 h = seconds / 3600;
-    const qint64 m = seconds / 60 % 60;
-    const qint64 s = seconds % 60;
-    if (h > 0)
-        return QStringLiteral("%1小时%2分%3秒")
-            .arg(h)
-            .arg(m, 2, 10, QChar(u'0'))
-            .arg(s, 2, 10, QChar(u'0'));
-    if (m > 0)
-        return QStringLiteral("%1分%2秒").arg(m).arg(s, 2, 10, QChar(u'0'));
-    return QStringLiteral("%1秒").arg(s);
+    return report::text::duration(seconds); // as the report writes it
 }
 
 QString CurveLimitsPanel::limitsText() const
