@@ -873,11 +873,14 @@ void TestCliCommands::portGivenAsDevice()
 // TCP address.
 void TestCliCommands::tcpPortDownloadsAsSerial()
 {
+    // One clock for both: records are dated back from it, so two simulators
+    // started a second apart would otherwise hold different memories.
+    const QStringList sameMemory = kThirtyRecords + QStringList{"--clock", "2026-12-18 06:00:00"};
     CliFolder serialFolder;
-    SimProcess serial(kThirtyRecords, serialFolder.path());
+    SimProcess serial(sameMemory, serialFolder.path());
     QVERIFY2(serial.start(), qPrintable(serial.errorString()));
     CliFolder tcpFolder;
-    SimProcess tcp(kThirtyRecords + QStringList{"--tcp", "0", "--pace", "9600"}, tcpFolder.path());
+    SimProcess tcp(sameMemory + QStringList{"--tcp", "0", "--pace", "9600"}, tcpFolder.path());
     QVERIFY2(tcp.start(), qPrintable(tcp.errorString()));
     QVERIFY2(tcp.devicePath().startsWith(QLatin1String("tcp://127.0.0.1:")),
              qPrintable(tcp.devicePath()));
